@@ -1,0 +1,86 @@
+#include "tarvendo.h"
+
+#include "console.h"
+#include "numeric_value.h"
+#include "stops.h"
+#include "text_output.h"
+
+namespace bbs {
+
+const ProgramTexts kTarvendoTexts = {
+    "24th Feb 93",
+    "1.2",
+    "Tarvendo",
+    "TARVENDO 1    / for @STATE@ field or",
+    "TARVENDO 2    / for @MEMO2@ usage.",
+    true,
+};
+
+namespace {
+
+// Wipes what a longer line left on the row.
+constexpr std::string_view kBlanks20 = "                    ";
+// Brings the cursor back up so that the next line covers the progress line.
+constexpr std::string_view kCursorUp = "\x1e";
+
+}  // namespace
+
+std::string half_day_tag(const ClockReading& now) {
+  double hour = numeric_value(clock_text(now).substr(0, 2));
+  return hour < 12 ? "AM" : "PM";
+}
+
+float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
+                            const std::string& tag, ByteFile& users, PreScanBatch& batch) {
+  Console& console = *context.console;
+  double field = status_field(context);
+  float requests = 0;
+  for (double record = 1; record <= geometry.user_count; ++record) {
+    std::string name = read_length_prefixed_field(users, record, geometry.record_length,
+                                                  UserNameField);
+    std::string status = read_length_prefixed_field(users, record, geometry.record_length, field);
+    write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
+    if (status != tag || !name_may_stand_in_batch_line(name)) continue;
+    write_line(console, {tag, " PreScan Required for ", name});
+    batch.add_request(name);
+    ++requests;
+  }
+  return requests;
+}
+
+void run_tarvendo(const RunContext& context) {
+  Console& console = *context.console;
+  std::string tag = half_day_tag(context.platform.clock->now());
+  set_text_colour(console, 7);
+  write_line(console, {});
+  write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
+
+  std::string conference_path = context.home_path + "ConfDesc.dat";
+  if (!file_has_data(context, conference_path, Site::ConferenceFile))
+    log_error_and_stop(context, "*** CONFDESC.DAT Not Found! ***");
+  ByteFile conferences = ByteFile::open(context, conference_path, Site::ConferenceFile);
+  UserFileGeometry geometry = measure_record_length(conferences.size());
+  conferences.close();
+
+  std::string user_path = context.data_path + "AllUsers.dat";
+  if (!file_has_data(context, user_path, Site::UserFile))
+    log_error_and_stop(context, "*** ALLUSER.DAT Not Found! ***");
+  ByteFile users = ByteFile::open(context, user_path, Site::UserFile);
+  PreScanBatch batch = PreScanBatch::create(context);
+
+  geometry.user_count = count_user_records(users.size(), geometry.record_length);
+  float requests = scan_prescan_requests(context, geometry, tag, users, batch);
+  batch.close();
+  users.close();
+
+  if (requests == 0) {
+    write_line(console, {"No PreScans Required Today", kBlanks20});
+    batch.discard();
+    return;
+  }
+  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kBlanks20});
+  record_prescan_run(context, requests);
+  set_text_colour(console, 7);
+}
+
+}  // namespace bbs

@@ -1,0 +1,26 @@
+// Tarvendo's run: the half-day tag, the banner, the host files, the scan of
+// the user file for requests of this half-day, and its two outcomes.
+#pragma once
+
+#include <string>
+
+#include "byte_file.h"
+#include "host_files.h"
+#include "prescan_batch.h"
+#include "run_context.h"
+
+namespace bbs {
+
+extern const ProgramTexts kTarvendoTexts;
+
+// "AM" before the clock text reaches 12:00:00, "PM" from then on.
+std::string half_day_tag(const ClockReading& now);
+
+// Shows each record's progress and each request, adds the requests to the
+// batch file and gives their number.
+float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
+                            const std::string& tag, ByteFile& users, PreScanBatch& batch);
+
+void run_tarvendo(const RunContext& context);
+
+}  // namespace bbs

@@ -1,0 +1,126 @@
+#include "byte_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace bbs {
+
+namespace {
+
+// Past this no file offset can reach; positions there read as 0.
+constexpr double kFurthestPosition = 4611686018427387904.0;  // 2^62
+
+}  // namespace
+
+BytePosition byte_position(double position) {
+  BytePosition result;
+  if (std::isnan(position)) {
+    result.bad = true;
+    return result;
+  }
+  double whole = std::nearbyint(position);  // the default mode: ties to even
+  if (whole <= 0) {
+    result.bad = true;
+  } else if (whole > kFurthestPosition) {
+    result.beyond = true;
+  } else {
+    result.offset = static_cast<std::uint64_t>(whole) - 1;
+  }
+  return result;
+}
+
+ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site site,
+                       Step step) {
+  FileSystem& files = *context.platform.files;
+  std::unique_ptr<FileHandle> handle;
+  FsError error = FsError::None;
+  for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+    error = files.open(path, access, OpenShare::DenyNone, &handle);
+    // Only a refusal of the access asked for is worth another way of opening.
+    if (error != FsError::AccessDenied) break;
+  }
+  if (error != FsError::None)
+    unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared), {site, step});
+  return ByteFile(context, site, std::move(handle));
+}
+
+void ByteFile::fail(Failure failure, Step step) {
+  handle_.reset();
+  unforeseen_failure_stop(*context_, failure, {site_, step});
+}
+
+std::uint64_t ByteFile::size() {
+  std::uint64_t bytes = 0;
+  if (FsError error = handle_->size(&bytes); error != FsError::None)
+    fail(failure_of_transfer(error), Step::Size);
+  return bytes;
+}
+
+std::uint64_t ByteFile::checked_offset(double position, Step step, bool* beyond) {
+  BytePosition at = byte_position(position);
+  if (at.bad) fail(Failure::BadRecordNumber, step);
+  *beyond = at.beyond;
+  return at.offset;
+}
+
+std::uint8_t ByteFile::read_byte(double position) {
+  std::uint8_t byte = 0;
+  read_bytes(&position, 1, &byte);
+  return byte;
+}
+
+void ByteFile::read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) {
+  if (count == 0) return;
+  std::vector<std::uint64_t> offsets(count);
+  std::vector<bool> beyond(count);
+  std::uint64_t first = UINT64_MAX;
+  std::uint64_t last = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool far = false;
+    offsets[i] = checked_offset(positions[i], Step::Read, &far);
+    beyond[i] = far;
+    if (far) continue;
+    first = std::min(first, offsets[i]);
+    last = std::max(last, offsets[i]);
+  }
+  std::vector<std::uint8_t> span;
+  if (first <= last) {
+    span.assign(last - first + 1, 0);
+    std::size_t got = 0;
+    if (FsError error = handle_->read_at(first, span.data(), span.size(), &got);
+        error != FsError::None)
+      fail(failure_of_transfer(error), Step::Read);
+  }
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = beyond[i] ? 0 : span[offsets[i] - first];
+}
+
+void ByteFile::write_byte(double position, std::uint8_t byte) {
+  bool far = false;
+  std::uint64_t offset = checked_offset(position, Step::Write, &far);
+  if (far) return;
+  std::size_t put = 0;
+  FsError error = handle_->write_at(offset, &byte, 1, &put);
+  if (error != FsError::None) fail(failure_of_transfer(error), Step::Write);
+  if (put != 1) fail(Failure::DiskFull, Step::Write);
+}
+
+void ByteFile::close() {
+  if (!handle_) return;
+  FsError error = handle_->close();
+  handle_.reset();
+  if (error != FsError::None)
+    unforeseen_failure_stop(*context_, failure_of_transfer(error), {site_, Step::Close});
+}
+
+bool file_has_data(const RunContext& context, std::string_view path, Site site) {
+  ByteFile file = ByteFile::open(context, path, site, Step::Test);
+  bool has_data = file.size() > 0;
+  file.close();
+  if (has_data) return true;
+  if (FsError error = context.platform.files->remove(path); error != FsError::None)
+    unforeseen_failure_stop(context, failure_of_removal(error), {site, Step::RemoveEmpty});
+  return false;
+}
+
+}  // namespace bbs

@@ -1,0 +1,60 @@
+// ByteFile: a host file opened shared and reached one byte at a time by
+// 1-based real positions, rounded to whole bytes just before each access.
+// Bytes at or beyond the end read as 0. Every failure ends the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform.h"
+#include "run_context.h"
+#include "stops.h"
+
+namespace bbs {
+
+// A real position taken to a whole byte, ties to even.
+struct BytePosition {
+  bool bad = false;     // 0 or less, or not a number: "Bad record number"
+  bool beyond = false;  // further than any file can reach: reads as 0, never written
+  std::uint64_t offset = 0;  // 0-based
+};
+
+BytePosition byte_position(double position);
+
+class ByteFile {
+ public:
+  // Opens for reading and writing, else writing only, else reading only,
+  // creating the file empty when it does not exist.
+  static ByteFile open(const RunContext& context, std::string_view path, Site site,
+                       Step step = Step::Open);
+
+  ByteFile(ByteFile&&) = default;
+  ByteFile& operator=(ByteFile&&) = default;
+
+  std::uint64_t size();
+  std::uint8_t read_byte(double position);
+  // The bytes at the given 1-based positions, each rounded on its own, taken
+  // in one access that covers them all.
+  void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes);
+  void write_byte(double position, std::uint8_t byte);
+  void close();
+
+  // Ends the run at this file's site, closing it first.
+  [[noreturn]] void fail(Failure failure, Step step);
+
+ private:
+  ByteFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle)
+      : context_(&context), site_(site), handle_(std::move(handle)) {}
+  std::uint64_t checked_offset(double position, Step step, bool* beyond);
+
+  const RunContext* context_;
+  Site site_;
+  std::unique_ptr<FileHandle> handle_;
+};
+
+// True when the file exists and holds at least one byte. An empty file of
+// that name is removed, so a file that did not exist is still absent after.
+bool file_has_data(const RunContext& context, std::string_view path, Site site);
+
+}  // namespace bbs

@@ -1,0 +1,79 @@
+// The console: where the programs' screen lines go. On a terminal the lines
+// are applied to the screen model and drawn from it; when standard output is
+// redirected they become plain bytes.
+#pragma once
+
+#include <memory>
+
+#include "platform.h"
+#include "screen.h"
+#include "text_output.h"
+
+namespace bbs {
+
+class Console : public LineSink {
+ public:
+  virtual void set_colour(int foreground, int background) = 0;
+  virtual void clear() = 0;
+  // Puts the terminal back in order at the end of the run.
+  virtual void finish() = 0;
+};
+
+struct ConsoleOptions {
+  bool colour = true;  // false where NO_COLOR is set
+};
+
+// A console for the terminal or, when standard output is redirected, for the
+// stream of bytes.
+std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options);
+
+// Writes to standard output as bytes: each line end and each code 10 or 13
+// becomes CR LF, every other byte goes as it is; colour and clearing write
+// nothing.
+class StreamConsole : public Console {
+ public:
+  explicit StreamConsole(Terminal& out) : out_(out) {}
+  int column() const override { return column_; }
+  int width() const override { return Screen::kColumns; }
+  void write_text(std::string_view bytes) override;
+  void end_line() override;
+  void set_colour(int, int) override {}
+  void clear() override {}
+  void finish() override;
+
+ private:
+  Terminal& out_;
+  std::string pending_;
+  int column_ = 0;
+};
+
+// The screen model with the terminal drawn from it; each line reaches the
+// terminal in one write.
+class ScreenConsole : public Console {
+ public:
+  ScreenConsole(Terminal& terminal, ConsoleOptions options);
+  ~ScreenConsole() override;
+  int column() const override { return screen_.column(); }
+  int width() const override { return Screen::kColumns; }
+  void write_text(std::string_view bytes) override;
+  void end_line() override;
+  void set_colour(int foreground, int background) override;
+  void clear() override;
+  void finish() override;
+
+  const Screen& screen() const { return screen_; }
+
+ private:
+  class Renderer;
+  Terminal& terminal_;
+  Screen screen_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+// The console's colour: the foreground from the PC palette, the background
+// black.
+void set_text_colour(Console& console, int foreground);
+// Blanks rows 1 to 24 in the current colour and homes the cursor.
+void clear_screen(Console& console);
+
+}  // namespace bbs

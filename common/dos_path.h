@@ -1,0 +1,20 @@
+// DOS paths on a case-sensitive file system: backslashes are separators, and
+// a component that does not exist under its exact name is found among its
+// directory's entries regardless of case, as DOS would.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "failure.h"
+
+namespace bbs {
+
+struct ResolvedPath {
+  FsError error = FsError::None;  // PathNotFound when a directory part is missing
+  std::string native;             // the path to use; a missing file keeps its spelling
+};
+
+ResolvedPath resolve_dos_path(std::string_view dos_path);
+
+}  // namespace bbs

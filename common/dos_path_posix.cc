@@ -1,0 +1,99 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "dos_path.h"
+
+namespace bbs {
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of the directory that matches the name regardless of case; of
+// several, the first in byte order, so that the choice is stable.
+bool find_entry(const std::string& directory, std::string_view name, std::string* found) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return false;
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return false;
+  *found = *std::min_element(matches.begin(), matches.end());
+  return true;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+ResolvedPath resolve_dos_path(std::string_view dos_path) {
+  ResolvedPath result;
+  if (dos_path.find('\0') != std::string_view::npos) {
+    result.error = FsError::BadName;
+    return result;
+  }
+  std::string path(dos_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || exists(path)) {
+    result.native = path;
+    return result;
+  }
+
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+
+  std::string current = path[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part.empty() || part == "." || part == "..") {
+      if (!part.empty()) current = joined(current, part);
+      continue;
+    }
+    std::string exact = joined(current, part);
+    std::string entry;
+    if (exists(exact)) {
+      current = exact;
+    } else if (find_entry(current, part, &entry)) {
+      current = joined(current, entry);
+    } else if (last) {
+      current = exact;  // to be created under the spelling asked for
+    } else {
+      result.error = part.size() > NAME_MAX ? FsError::BadName : FsError::PathNotFound;
+      return result;
+    }
+  }
+  result.native = current;
+  return result;
+}
+
+}  // namespace bbs

@@ -1,0 +1,48 @@
+// Failures of file operations: the platform-neutral kinds that a platform
+// reports, and the messages of the fatal report that they end a run with.
+#pragma once
+
+#include <string_view>
+
+namespace bbs {
+
+// What went wrong, as a platform reports it. Each platform maps its own
+// error codes onto these in one table.
+enum class FsError {
+  None,
+  PathNotFound,    // the directory part of the path does not exist
+  AccessDenied,    // write-protected, read-only medium, a directory in the way
+  ShareViolation,  // another program's share mode or lock excludes this
+  NoFreeHandle,    // the process or the system has no file handle left
+  DirectoryFull,   // the directory has no free entry for a new file
+  DiskFull,        // a write was refused or cut short for want of space
+  BadName,         // the path holds what no file name can hold
+  DeviceError,     // the device behind the path failed
+  NoSharing,       // the system cannot open files shared
+};
+
+// The messages that end a run through the unforeseen-failure stop.
+enum class Failure {
+  PathNotFound,
+  PathFileAccessError,
+  PermissionDenied,
+  TooManyFiles,
+  DiskFull,
+  BadFileName,
+  DeviceIoError,
+  AdvancedFeatureUnavailable,
+  BadRecordNumber,
+  IllegalFunctionCall,
+};
+
+std::string_view failure_message(Failure failure);
+
+// How a file was being opened: a refusal for want of a handle reads
+// differently for a shared opening and for an output opening.
+enum class OpeningKind { Shared, Output };
+
+Failure failure_of_opening(FsError error, OpeningKind kind);
+Failure failure_of_transfer(FsError error);  // a read, write, size or close
+Failure failure_of_removal(FsError error);
+
+}  // namespace bbs

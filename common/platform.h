@@ -1,0 +1,124 @@
+// The seam between the programs and the operating system. Everything that
+// touches files, the terminal, the keyboard, the clock or the environment goes
+// through these interfaces; each platform implements them in its own file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "failure.h"
+
+namespace bbs {
+
+enum class OpenAccess { ReadWrite, WriteOnly, ReadOnly };
+
+// DenyNone lets other programs read, write and delete the file while it is
+// open; Exclusive is the compatibility mode that keeps other writers out.
+enum class OpenShare { DenyNone, Exclusive };
+
+// An open file, reached at explicit byte offsets (0-based). Destroying it
+// closes it and ignores any error; close() reports one.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  virtual FsError size(std::uint64_t* bytes) = 0;
+  // Reads up to `count` bytes; fewer at the end of the file.
+  virtual FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
+                          std::size_t* got) = 0;
+  // A short count without an error is for the caller to judge (a full disk).
+  virtual FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
+                           std::size_t* put) = 0;
+  virtual FsError truncate(std::uint64_t bytes) = 0;
+  virtual FsError close() = 0;
+};
+
+// Paths are given as the programs form them: DOS style, backslashes as
+// separators, any case. Opening creates a file that does not exist, under the
+// spelling given.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual FsError open(std::string_view path, OpenAccess access, OpenShare share,
+                       std::unique_ptr<FileHandle>* file) = 0;
+  virtual FsError remove(std::string_view path) = 0;
+};
+
+struct CursorPosition {
+  int row = 1;     // 1-based, from the top of the terminal
+  int column = 1;  // 1-based
+};
+
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// Standard output and standard input as the console.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual bool output_is_terminal() = 0;
+  virtual bool input_is_terminal() = 0;
+  // Whether the terminal shows UTF-8 (the locale says so).
+  virtual bool utf8() = 0;
+  virtual TerminalSize size() = 0;
+  // Asks the terminal where its cursor stands; nothing when it does not say.
+  virtual std::optional<CursorPosition> cursor_position() = 0;
+  // Writes bytes to standard output as they are.
+  virtual void write(std::string_view bytes) = 0;
+  // Discards keys typed ahead, waits for one key press without echo and
+  // puts the terminal's modes back.
+  virtual void wait_for_key() = 0;
+};
+
+// The local date and time of day.
+struct ClockReading {
+  int year = 1993;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading now() = 0;
+};
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The value of the variable with exactly this name, if it is set.
+  virtual std::optional<std::string> get(std::string_view name) = 0;
+};
+
+// The services of one run. The objects belong to whoever made the run.
+struct Platform {
+  FileSystem* files = nullptr;
+  Terminal* terminal = nullptr;
+  Clock* clock = nullptr;
+  Environment* environment = nullptr;
+};
+
+// This machine's services, for as long as the object lives.
+class HostPlatform {
+ public:
+  HostPlatform();
+  ~HostPlatform();
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+  Platform platform();
+
+ private:
+  struct Services;
+  std::unique_ptr<Services> services_;
+};
+
+}  // namespace bbs

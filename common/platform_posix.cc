@@ -1,0 +1,303 @@
+// The services of a POSIX machine: files through the DOS path lookup, the
+// terminal on standard input and output, the C library's local time.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dos_path.h"
+#include "platform.h"
+
+namespace bbs {
+
+namespace {
+
+// The one table from the system's error codes to the kinds of failure.
+FsError error_kind(int code) {
+  switch (code) {
+    case 0: return FsError::None;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP: return FsError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return FsError::AccessDenied;
+    case EAGAIN:
+    case EBUSY: return FsError::ShareViolation;
+    case EMFILE:
+    case ENFILE: return FsError::NoFreeHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FsError::DiskFull;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL: return FsError::BadName;
+    case EIO:
+    case ENXIO:
+    case ENODEV: return FsError::DeviceError;
+    default: return FsError::AccessDenied;
+  }
+}
+
+class PosixFile : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  FsError size(std::uint64_t* bytes) override {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return error_kind(errno);
+    *bytes = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return FsError::None;
+  }
+
+  FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
+                  std::size_t* got) override {
+    *got = 0;
+    if (count == 0) return FsError::None;
+    ssize_t n;
+    do {
+      n = pread(fd_, data, count, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return error_kind(errno);
+    *got = static_cast<std::size_t>(n);
+    return FsError::None;
+  }
+
+  FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
+                   std::size_t* put) override {
+    *put = 0;
+    ssize_t n;
+    do {
+      n = pwrite(fd_, data, count, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return error_kind(errno);
+    *put = static_cast<std::size_t>(n);
+    return FsError::None;
+  }
+
+  FsError truncate(std::uint64_t bytes) override {
+    struct stat info;
+    if (fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) return FsError::None;
+    if (ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return error_kind(errno);
+    return FsError::None;
+  }
+
+  FsError close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return error_kind(errno);
+    return FsError::None;
+  }
+
+ private:
+  int fd_;
+};
+
+// POSIX has no share modes: every opening is in effect deny-none.
+class PosixFileSystem : public FileSystem {
+ public:
+  FsError open(std::string_view path, OpenAccess access, OpenShare,
+               std::unique_ptr<FileHandle>* file) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+    flags |= access == OpenAccess::ReadWrite  ? O_RDWR
+             : access == OpenAccess::WriteOnly ? O_WRONLY
+                                               : O_RDONLY;
+    int fd = ::open(resolved.native.c_str(), flags, 0666);
+    if (fd < 0) {
+      FsError error = error_kind(errno);
+      // Creating the file found no room in the directory.
+      return error == FsError::DiskFull ? FsError::DirectoryFull : error;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return FsError::AccessDenied;
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return FsError::None;
+  }
+
+  FsError remove(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    if (unlink(resolved.native.c_str()) != 0) {
+      // Gone already: another program removed it first.
+      if (errno == ENOENT) return FsError::None;
+      return error_kind(errno);
+    }
+    return FsError::None;
+  }
+};
+
+// Terminal modes saved while the program has them changed, for the signal
+// handler that puts them back when the run is interrupted.
+struct termios saved_modes;
+volatile sig_atomic_t modes_changed = 0;
+
+void restore_modes_and_die(int signal_number) {
+  if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+class RawMode {
+ public:
+  RawMode() {
+    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
+    struct termios raw = saved_modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, restore_modes_and_die);
+    modes_changed = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    active_ = true;
+  }
+  ~RawMode() {
+    if (!active_) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    modes_changed = 0;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+  }
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
+class PosixTerminal : public Terminal {
+ public:
+  bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
+  bool input_is_terminal() override { return isatty(STDIN_FILENO) == 1; }
+
+  bool utf8() override {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+
+  TerminalSize size() override {
+    TerminalSize result;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      result.rows = ws.ws_row;
+      result.columns = ws.ws_col;
+    }
+    return result;
+  }
+
+  std::optional<CursorPosition> cursor_position() override {
+    if (!input_is_terminal() || !output_is_terminal()) return std::nullopt;
+    RawMode raw;
+    if (!raw.active()) return std::nullopt;
+    write("\x1b[6n");
+    std::string reply;
+    while (reply.size() < 32) {
+      struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+      if (poll(&in, 1, kReplyWaitMs) <= 0) return std::nullopt;
+      char c;
+      if (read(STDIN_FILENO, &c, 1) != 1) return std::nullopt;
+      reply += c;
+      if (c == 'R') break;
+    }
+    std::size_t escape = reply.rfind("\x1b[");
+    if (escape == std::string::npos) return std::nullopt;
+    CursorPosition at;
+    if (std::sscanf(reply.c_str() + escape, "\x1b[%d;%dR", &at.row, &at.column) != 2)
+      return std::nullopt;
+    return at;
+  }
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // console output does not fail the run
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void wait_for_key() override {
+    RawMode raw;
+    usleep(kPauseMs * 1000);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    char key;
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  static constexpr int kReplyWaitMs = 200;
+  static constexpr int kPauseMs = 100;
+};
+
+class PosixClock : public Clock {
+ public:
+  ClockReading now() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm local;
+    localtime_r(&ts.tv_sec, &local);
+    ClockReading reading;
+    reading.year = local.tm_year + 1900;
+    reading.month = local.tm_mon + 1;
+    reading.day = local.tm_mday;
+    reading.hour = local.tm_hour;
+    reading.minute = local.tm_min;
+    reading.second = std::min(local.tm_sec, 59);
+    reading.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+    return reading;
+  }
+};
+
+class PosixEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) override {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  }
+};
+
+}  // namespace
+
+struct HostPlatform::Services {
+  PosixFileSystem files;
+  PosixTerminal terminal;
+  PosixClock clock;
+  PosixEnvironment environment;
+};
+
+HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+  // A closed pipe on standard output must not kill the run mid-file.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+HostPlatform::~HostPlatform() = default;
+
+Platform HostPlatform::platform() {
+  return Platform{&services_->files, &services_->terminal, &services_->clock,
+                  &services_->environment};
+}
+
+}  // namespace bbs

@@ -1,0 +1,41 @@
+#include "program.h"
+
+#include "console.h"
+#include "stops.h"
+
+namespace bbs {
+
+int run_program(const ProgramTexts& texts, std::string_view command_tail,
+                const Platform& platform, RunFlow flow) {
+  std::optional<std::string> no_color = platform.environment->get("NO_COLOR");
+  ConsoleOptions options;
+  options.colour = !no_color || no_color->empty();
+  std::unique_ptr<Console> console = make_console(*platform.terminal, options);
+  int status = kExitNormal;
+  try {
+    RunContext context = build_run_context(texts, command_tail, platform, *console);
+    flow(context);
+  } catch (const RunEnded& ended) {
+    status = ended.status;
+  }
+  // Every file of the run is closed by now; only the key press is left.
+  if (status == kExitUnforeseenFailure) wait_after_failure(*platform.terminal, *console);
+  console->finish();
+  return status;
+}
+
+std::string command_tail_of(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+int run_on_host(const ProgramTexts& texts, int argc, char** argv, RunFlow flow) {
+  HostPlatform host;
+  return run_program(texts, command_tail_of(argc, argv), host.platform(), flow);
+}
+
+}  // namespace bbs

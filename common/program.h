@@ -1,0 +1,26 @@
+// The frame of a run, the same in both programs: the console, the start-up,
+// the program's own run flow, and the endings with their exit statuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+#include "run_context.h"
+
+namespace bbs {
+
+using RunFlow = void (*)(const RunContext& context);
+
+// Runs the program on the given services and returns its exit status.
+int run_program(const ProgramTexts& texts, std::string_view command_tail,
+                const Platform& platform, RunFlow flow);
+
+// The command tail of a POSIX-style argument list: the arguments after the
+// program's name joined by single blanks.
+std::string command_tail_of(int argc, char** argv);
+
+// Runs the program on this machine's services.
+int run_on_host(const ProgramTexts& texts, int argc, char** argv, RunFlow flow);
+
+}  // namespace bbs

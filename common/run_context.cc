@@ -1,0 +1,61 @@
+#include "run_context.h"
+
+#include "console.h"
+#include "numeric_value.h"
+#include "single.h"
+#include "stops.h"
+#include "text_output.h"
+
+namespace bbs {
+
+namespace {
+
+std::string environment_value(const Platform& platform, std::string_view name) {
+  return platform.environment->get(name).value_or("");
+}
+
+[[noreturn]] void show_usage(Console& console, const ProgramTexts& texts) {
+  write_line(console, {"\n", "Correct Syntax is:", "\n"});
+  write_line(console, {ZoneAdvance{}, texts.first_usage_line});
+  write_line(console, {ZoneAdvance{}, texts.second_usage_line, "\n"});
+  end_run(kExitUsage);
+}
+
+}  // namespace
+
+std::string argument_text(std::string_view command_tail) {
+  std::size_t start = command_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return "";
+  std::string text;
+  for (char c : command_tail.substr(start)) {
+    if (c == '\r') break;
+    text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return text;
+}
+
+RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
+                             const Platform& platform, Console& console) {
+  RunContext context;
+  context.build_date = texts.build_date;
+  context.version = texts.version;
+  context.program_name = texts.program_name;
+  context.platform = platform;
+  context.console = &console;
+
+  set_text_colour(console, 14);
+  if (texts.clears_screen) clear_screen(console);
+
+  context.node_id = environment_value(platform, "WCNODEID");
+  context.home_path = environment_value(platform, "HOMEPATH");
+  context.data_path = context.home_path + "Data\\";
+
+  context.mode = to_single(numeric_value(argument_text(command_tail)) - 1);
+  if (!(context.mode >= 0 && context.mode <= 1)) show_usage(console, texts);
+  context.field_selector = context.mode == 0 ? FieldSelector::State : FieldSelector::Memo2;
+
+  if (context.node_id.empty()) log_error_and_stop(context, "*** WCNODEID Not Set! ***");
+  return context;
+}
+
+}  // namespace bbs

@@ -1,0 +1,52 @@
+// The start-up that both programs share: the first colour, the node number
+// and home directory from the environment, the one argument, and the
+// RunContext that every later step reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace bbs {
+
+class Console;
+
+// Which field of the user record holds the prescan status.
+enum class FieldSelector { State, Memo2 };
+
+// What sets one program apart from the other at start-up.
+struct ProgramTexts {
+  std::string_view build_date;
+  std::string_view version;
+  std::string_view program_name;
+  std::string_view first_usage_line;
+  std::string_view second_usage_line;
+  bool clears_screen = false;
+};
+
+struct RunContext {
+  std::string build_date;
+  std::string version;
+  std::string program_name;
+  std::string node_id;    // WCNODEID exactly as found; empty when absent
+  std::string home_path;  // HOMEPATH exactly as found; empty when absent
+  std::string data_path;  // home_path followed by "Data\"
+  float mode = 0;         // the argument's value minus 1
+  FieldSelector field_selector = FieldSelector::State;
+
+  // The services of the run.
+  Platform platform;
+  Console* console = nullptr;
+};
+
+// Builds the context, or ends the run with the usage text (a bad argument)
+// or through log_error_and_stop (no node number).
+RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
+                             const Platform& platform, Console& console);
+
+// The argument text of a command tail: leading blanks dropped, letters in
+// capitals, cut at the carriage return.
+std::string argument_text(std::string_view command_tail);
+
+}  // namespace bbs

@@ -1,0 +1,115 @@
+#include "screen.h"
+
+#include <algorithm>
+
+namespace bbs {
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kHome = 11;
+constexpr std::uint8_t kFormFeed = 12;
+constexpr std::uint8_t kReturn = 13;
+constexpr std::uint8_t kRight = 28;
+constexpr std::uint8_t kLeft = 29;
+constexpr std::uint8_t kUp = 30;
+constexpr std::uint8_t kDown = 31;
+constexpr int kTabWidth = 8;
+
+}  // namespace
+
+void Screen::start_at(int row, int column) {
+  row_ = std::clamp(row, 0, kRows - 1);
+  column_ = std::clamp(column, 0, kColumns - 1);
+  pending_wrap_ = false;
+  if (row_ >= kWindowRows) {
+    scroll();
+    row_ = kWindowRows - 1;
+  }
+}
+
+void Screen::write(std::uint8_t byte) {
+  switch (byte) {
+    case kBell:
+      ++bells_;
+      if (observer_) observer_->bell();
+      return;
+    case kLineFeed:
+    case kReturn: line_end(); return;
+    case kTab: move_to_column(std::min(kColumns, (column() / kTabWidth + 1) * kTabWidth)); return;
+    case kHome:
+      row_ = 0;
+      move_to_column(0);
+      return;
+    case kFormFeed: clear(); return;
+    case kRight: move_to_column(std::min(kColumns, column() + 1)); return;
+    case kLeft: move_to_column(std::max(0, column() - 1)); return;
+    case kUp: row_ = std::max(0, row_ - 1); return;
+    case kDown: row_ = std::min(kWindowRows - 1, row_ + 1); return;
+    default: show(byte); return;
+  }
+}
+
+void Screen::show(std::uint8_t byte) {
+  if (pending_wrap_) {
+    next_row();
+    column_ = 0;
+    pending_wrap_ = false;
+  }
+  cells_[row_][column_] = Cell{byte, static_cast<std::uint8_t>(foreground_),
+                               static_cast<std::uint8_t>(background_)};
+  if (observer_) observer_->cell_changed(row_, column_);
+  move_to_column(column_ + 1);
+}
+
+void Screen::line_end() {
+  next_row();
+  column_ = 0;
+  pending_wrap_ = false;
+}
+
+void Screen::next_row() {
+  if (row_ < kWindowRows - 1) {
+    ++row_;
+  } else {
+    scroll();
+  }
+}
+
+void Screen::scroll() {
+  for (int r = 0; r + 1 < kWindowRows; ++r) cells_[r] = cells_[r + 1];
+  cells_[kWindowRows - 1].fill(blank());
+  if (observer_) observer_->window_scrolled();
+}
+
+void Screen::move_to_column(int column) {
+  pending_wrap_ = column >= kColumns;
+  column_ = pending_wrap_ ? kColumns - 1 : column;
+}
+
+void Screen::set_colour(int foreground, int background) {
+  foreground_ = foreground & 15;
+  background_ = background & 15;
+}
+
+void Screen::clear() {
+  for (int r = 0; r < kWindowRows; ++r) cells_[r].fill(blank());
+  row_ = 0;
+  column_ = 0;
+  pending_wrap_ = false;
+  if (observer_) observer_->window_cleared();
+}
+
+Cell Screen::blank() const {
+  return Cell{' ', static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+}
+
+std::string Screen::row_text(int row) const {
+  std::string text;
+  for (const Cell& c : cells_[row]) text += static_cast<char>(c.byte);
+  return text;
+}
+
+}  // namespace bbs

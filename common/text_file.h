@@ -1,0 +1,61 @@
+// The text files the programs write (Error.log, the activity log,
+// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer, written at
+// explicit offsets. A failed write ends the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+#include "run_context.h"
+#include "stops.h"
+#include "text_output.h"
+
+namespace bbs {
+
+class TextFile : public LineSink {
+ public:
+  static constexpr std::size_t kBufferSize = 512;
+
+  TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+           std::uint64_t write_offset);
+  TextFile(TextFile&&) = default;
+  // Closing at the end of a run writes out what is held; errors then go unseen.
+  ~TextFile() override;
+
+  int column() const override { return column_; }
+  int width() const override { return 0; }
+  void write_text(std::string_view bytes) override;
+  void end_line() override;
+
+  // Writes out what is held and closes; a failure ends the run.
+  void close();
+
+ private:
+  void flush();
+
+  const RunContext* context_;
+  Site site_;
+  std::unique_ptr<FileHandle> handle_;
+  std::uint64_t offset_;
+  std::string held_;
+  int column_ = 0;
+};
+
+// Opened shared for reading and writing, created when absent; writing
+// starts at the first end-of-text mark (code 26) among the last 128 bytes,
+// else at the end.
+TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site);
+
+// Opened for writing, created when absent, emptied: afterwards the file
+// holds exactly what was written. Shared unless the caller keeps writers out.
+TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site,
+                              OpenShare share = OpenShare::DenyNone);
+
+// Where the text of a file ends: the first end-of-text mark among its last
+// bytes (read from offset `start`), else its size.
+std::uint64_t end_of_text(std::string_view last_bytes, std::uint64_t start, std::uint64_t size);
+
+}  // namespace bbs

@@ -1,0 +1,49 @@
+#include "text_output.h"
+
+#include <string>
+
+#include "number_text.h"
+
+namespace bbs {
+
+namespace {
+
+// An item that does not fit into what is left of the row starts a new one,
+// unless the row is still empty.
+void write_item(LineSink& sink, std::string_view text) {
+  int width = sink.width();
+  int column = sink.column();
+  if (width > 0 && column != 0 && !text.empty() &&
+      static_cast<long>(text.size()) > width - column) {
+    sink.end_line();
+  }
+  sink.write_text(text);
+}
+
+void advance_zone(LineSink& sink) {
+  int column = sink.column();
+  int blanks = kPrintZoneWidth - column % kPrintZoneWidth;
+  int width = sink.width();
+  if (width > 0 && column + blanks + kPrintZoneWidth > width) {
+    sink.end_line();
+    return;
+  }
+  sink.write_text(std::string(blanks, ' '));
+}
+
+}  // namespace
+
+void write_line(LineSink& sink, std::initializer_list<Item> items) {
+  for (const Item& item : items) {
+    if (const auto* text = std::get_if<std::string_view>(&item)) {
+      write_item(sink, *text);
+    } else if (const auto* number = std::get_if<NumberItem>(&item)) {
+      write_item(sink, number_item_text(number->value));
+    } else {
+      advance_zone(sink);
+    }
+  }
+  sink.end_line();
+}
+
+}  // namespace bbs

@@ -1,0 +1,39 @@
+// Lines of items, as every write of both programs is made: texts, numbers and
+// zone advances joined with nothing between them, then a line end. The same
+// rules serve the console and the text files; a LineSink is either.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <variant>
+
+namespace bbs {
+
+// Moves to the start of the next 14-column print zone.
+struct ZoneAdvance {};
+
+// A number, written as its number_item_text.
+struct NumberItem {
+  float value;
+};
+
+using Item = std::variant<std::string_view, NumberItem, ZoneAdvance>;
+
+constexpr int kPrintZoneWidth = 14;
+
+// A destination of lines.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // The current column, counted from 0.
+  virtual int column() const = 0;
+  // 80 on the console; 0 for a text file, which has no width.
+  virtual int width() const = 0;
+  // The bytes of one item, which the sink shows or stores by its own rules.
+  virtual void write_text(std::string_view bytes) = 0;
+  virtual void end_line() = 0;
+};
+
+void write_line(LineSink& sink, std::initializer_list<Item> items);
+
+}  // namespace bbs

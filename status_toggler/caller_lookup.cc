@@ -1,0 +1,67 @@
+#include "caller_lookup.h"
+
+#include "console.h"
+#include "numeric_value.h"
+#include "single.h"
+#include "stops.h"
+#include "text_output.h"
+
+namespace bbs {
+
+CurrentCaller lookup_current_caller(const RunContext& context) {
+  set_text_colour(*context.console, 7);
+  write_line(*context.console, {});
+
+  std::string path = context.home_path + "NodeInfo.dat";
+  Site site = Site::NodeFileHome;
+  if (!file_has_data(context, path, site)) {
+    path = context.data_path + "NodeInfo.dat";
+    site = Site::NodeFileData;
+    if (!file_has_data(context, path, site))
+      log_error_and_stop(context, "*** NODEINFO.DAT Not Found! ***");
+  }
+
+  float node = to_single(numeric_value(context.node_id));
+  ByteFile nodes = ByteFile::open(context, path, site);
+  CurrentCaller caller;
+  caller.name = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerNameField);
+  caller.place = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerPlaceField);
+  if (caller.place.empty()) caller.place = "somewhere";
+  nodes.close();
+  return caller;
+}
+
+void show_caller(const RunContext& context, const CurrentCaller& caller) {
+  Console& console = *context.console;
+  write_line(console, {"Ruskelby - Version ", context.version, ", ", context.build_date});
+  write_line(console, {"\n", "Current Caller is ", caller.name, " from ", caller.place, "\n"});
+}
+
+CallerRecord find_caller_record(const RunContext& context, const std::string& caller_name) {
+  std::string conference_path = context.home_path + "ConfDesc.dat";
+  if (!file_has_data(context, conference_path, Site::ConferenceFile))
+    log_error_and_stop(context, "*** CONFDESC.DAT Not Found! ***");
+  ByteFile conferences = ByteFile::open(context, conference_path, Site::ConferenceFile);
+  UserFileGeometry geometry = measure_record_length(conferences.size());
+  conferences.close();
+
+  std::string user_path = context.data_path + "AllUsers.dat";
+  if (!file_has_data(context, user_path, Site::UserFile))
+    log_error_and_stop(context, "*** ALLUSER.DAT Not Found! ***");
+  ByteFile users = ByteFile::open(context, user_path, Site::UserFile);
+  geometry.user_count = count_user_records(users.size(), geometry.record_length);
+
+  // An empty name would match the first record without a name, or one past
+  // the end of the file: it is nobody's record.
+  if (!caller_name.empty()) {
+    for (double record = 1; record <= geometry.user_count; ++record) {
+      if (read_length_prefixed_field(users, record, geometry.record_length, UserNameField) ==
+          caller_name)
+        return CallerRecord{record, geometry, std::move(users)};
+    }
+  }
+  users.close();
+  log_error_and_stop(context, "*** Can't Find Current Callers Record!! ***");
+}
+
+}  // namespace bbs

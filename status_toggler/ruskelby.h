@@ -1,0 +1,12 @@
+// Ruskelby's run: the current caller's prescan status, one step on.
+#pragma once
+
+#include "run_context.h"
+
+namespace bbs {
+
+extern const ProgramTexts kRuskelbyTexts;
+
+void run_ruskelby(const RunContext& context);
+
+}  // namespace bbs

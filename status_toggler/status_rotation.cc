@@ -1,0 +1,38 @@
+#include "status_rotation.h"
+
+#include <string>
+
+#include "activity_log.h"
+#include "console.h"
+#include "text_output.h"
+
+namespace bbs {
+
+Rotation rotation_of(std::string_view status) {
+  if (status == "AM") return {"Afternoon PreScanned Packets Enabled", "PM"};
+  if (status == "PM") return {"PreScanned Mail Packets Disabled", "NO"};
+  return {"Morning PreScanned Packets Enabled", "AM"};
+}
+
+void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
+  Console& console = *context.console;
+  double field = status_field(context);
+  float record_length = caller.geometry.record_length;
+  std::string status =
+      read_length_prefixed_field(caller.users, caller.record, record_length, field);
+  TextFile log = open_activity_log(context);
+  Rotation rotation = rotation_of(status);
+
+  write_line(console, {ZoneAdvance{}, rotation.console_message});
+  std::string line = "      * PRESCAN Status Changed to `" + std::string(rotation.new_status) + "'";
+  write_line(log, {line});
+  write_length_prefixed_field(caller.users, caller.record, record_length, field,
+                              rotation.new_status);
+  caller.users.close();
+  log.close();
+
+  write_line(console, {});
+  set_text_colour(console, 7);
+}
+
+}  // namespace bbs
