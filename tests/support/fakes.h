@@ -1,0 +1,70 @@
+// Stand-ins for the terminal, the clock and the environment, and a run of a
+// program on them with a memory file system.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "memory_file_system.h"
+#include "platform.h"
+#include "program.h"
+
+namespace bbs::testing {
+
+class FakeTerminal : public Terminal {
+ public:
+  bool is_terminal = false;   // standard output a terminal
+  bool input_terminal = false;
+  bool shows_utf8 = true;
+  std::optional<CursorPosition> cursor;
+  std::string written;
+  int keys_waited = 0;
+
+  bool output_is_terminal() override { return is_terminal; }
+  bool input_is_terminal() override { return input_terminal; }
+  bool utf8() override { return shows_utf8; }
+  TerminalSize size() override { return {}; }
+  std::optional<CursorPosition> cursor_position() override { return cursor; }
+  void write(std::string_view bytes) override { written += bytes; ++writes; }
+  void wait_for_key() override { ++keys_waited; }
+  int writes = 0;
+};
+
+class FakeClock : public Clock {
+ public:
+  ClockReading reading{1993, 2, 24, 9, 15, 0, 0};
+  ClockReading now() override { return reading; }
+};
+
+class FakeEnvironment : public Environment {
+ public:
+  std::map<std::string, std::string> variables;
+  std::optional<std::string> get(std::string_view name) override {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// Everything one run needs, the home directory "BBS\" with its "Data"
+// directory already there.
+struct FakeHost {
+  MemoryFileSystem files;
+  FakeTerminal terminal;
+  FakeClock clock;
+  FakeEnvironment environment;
+
+  FakeHost() {
+    files.add_directory("BBS");
+    files.add_directory("BBS/Data");
+    environment.variables["WCNODEID"] = "1";
+    environment.variables["HOMEPATH"] = "BBS\\";
+  }
+  Platform platform() { return Platform{&files, &terminal, &clock, &environment}; }
+  int run(const ProgramTexts& texts, std::string_view tail, RunFlow flow) {
+    return run_program(texts, tail, platform(), flow);
+  }
+};
+
+}  // namespace bbs::testing

@@ -1,0 +1,134 @@
+#include "memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bbs::testing {
+
+namespace {
+
+class MemoryFile : public FileHandle {
+ public:
+  MemoryFile(MemoryFileSystem& fs, std::string path, OpenAccess access)
+      : fs_(fs), path_(std::move(path)), access_(access) {}
+
+  FsError size(std::uint64_t* bytes) override {
+    if (FsError e = fs_.injected(path_, FileOperation::Size); e != FsError::None) return e;
+    *bytes = fs_.bytes_of(path_).size();
+    return FsError::None;
+  }
+
+  FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
+                  std::size_t* got) override {
+    fs_.count_read();
+    *got = 0;
+    if (FsError e = fs_.injected(path_, FileOperation::Read); e != FsError::None) return e;
+    if (access_ == OpenAccess::WriteOnly) return FsError::AccessDenied;
+    const std::string& bytes = fs_.bytes_of(path_);
+    if (offset >= bytes.size()) return FsError::None;
+    *got = std::min<std::uint64_t>(count, bytes.size() - offset);
+    std::memcpy(data, bytes.data() + offset, *got);
+    return FsError::None;
+  }
+
+  FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
+                   std::size_t* put) override {
+    fs_.count_write();
+    *put = 0;
+    if (FsError e = fs_.injected(path_, FileOperation::Write); e != FsError::None) return e;
+    if (access_ == OpenAccess::ReadOnly) return FsError::AccessDenied;
+    std::size_t allowed = count;
+    if (std::size_t* space = fs_.space_of(path_)) {
+      allowed = std::min(allowed, *space);
+      *space -= allowed;
+    }
+    std::string& bytes = fs_.bytes_of(path_);
+    if (bytes.size() < offset + allowed) bytes.resize(offset + allowed, '\0');
+    std::memcpy(bytes.data() + offset, data, allowed);
+    *put = allowed;
+    return FsError::None;
+  }
+
+  FsError truncate(std::uint64_t size) override {
+    if (FsError e = fs_.injected(path_, FileOperation::Truncate); e != FsError::None) return e;
+    fs_.bytes_of(path_).resize(size);
+    return FsError::None;
+  }
+
+  FsError close() override { return fs_.injected(path_, FileOperation::Close); }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string path_;
+  OpenAccess access_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { directories_.insert(""); }
+
+std::string MemoryFileSystem::normal(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+std::string MemoryFileSystem::directory_of(const std::string& path) const {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+void MemoryFileSystem::add_directory(const std::string& path) { directories_.insert(normal(path)); }
+
+void MemoryFileSystem::put(const std::string& path, std::string bytes) {
+  files_[normal(path)] = std::move(bytes);
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const {
+  return files_.count(normal(path)) > 0;
+}
+
+std::string MemoryFileSystem::contents(const std::string& path) const {
+  auto it = files_.find(normal(path));
+  return it == files_.end() ? "" : it->second;
+}
+
+void MemoryFileSystem::fail(const std::string& path, FileOperation operation, FsError error) {
+  failures_[{normal(path), operation}] = error;
+}
+
+void MemoryFileSystem::limit_space(const std::string& path, std::size_t bytes) {
+  space_[normal(path)] = bytes;
+}
+
+std::size_t* MemoryFileSystem::space_of(const std::string& path) {
+  auto it = space_.find(path);
+  return it == space_.end() ? nullptr : &it->second;
+}
+
+FsError MemoryFileSystem::injected(const std::string& path, FileOperation operation) const {
+  auto it = failures_.find({path, operation});
+  return it == failures_.end() ? FsError::None : it->second;
+}
+
+FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, OpenShare,
+                               std::unique_ptr<FileHandle>* file) {
+  ++opens_;
+  std::string path = normal(dos_path);
+  if (FsError e = injected(path, FileOperation::Open); e != FsError::None) return e;
+  if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
+  if (directories_.count(path)) return FsError::AccessDenied;
+  files_.try_emplace(path);
+  *file = std::make_unique<MemoryFile>(*this, path, access);
+  return FsError::None;
+}
+
+FsError MemoryFileSystem::remove(std::string_view dos_path) {
+  std::string path = normal(dos_path);
+  if (FsError e = injected(path, FileOperation::Remove); e != FsError::None) return e;
+  if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
+  files_.erase(path);
+  return FsError::None;
+}
+
+}  // namespace bbs::testing

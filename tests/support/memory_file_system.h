@@ -1,0 +1,59 @@
+// An in-memory file system for tests: files and directories by DOS path,
+// failures injected per path and operation, and a count of the reads.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform.h"
+
+namespace bbs::testing {
+
+enum class FileOperation { Open, Size, Read, Write, Truncate, Close, Remove };
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // Directories are named without a trailing separator; "" is the current one.
+  void add_directory(const std::string& path);
+  void put(const std::string& path, std::string bytes);
+  bool exists(const std::string& path) const;
+  std::string contents(const std::string& path) const;
+
+  // Makes every later `operation` on the path fail with `error`.
+  void fail(const std::string& path, FileOperation operation, FsError error);
+  // Makes writes on the path stop short after this many more bytes.
+  void limit_space(const std::string& path, std::size_t bytes);
+
+  int reads() const { return reads_; }
+  int writes() const { return writes_; }
+  int opens() const { return opens_; }
+
+  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+               std::unique_ptr<FileHandle>* file) override;
+  FsError remove(std::string_view path) override;
+
+  // For the handles.
+  FsError injected(const std::string& path, FileOperation operation) const;
+  std::string& bytes_of(const std::string& path) { return files_[path]; }
+  void count_read() { ++reads_; }
+  void count_write() { ++writes_; }
+  std::size_t* space_of(const std::string& path);
+
+ private:
+  static std::string normal(std::string_view path);
+  std::string directory_of(const std::string& path) const;
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  std::map<std::pair<std::string, FileOperation>, FsError> failures_;
+  std::map<std::string, std::size_t> space_;
+  int reads_ = 0;
+  int writes_ = 0;
+  int opens_ = 0;
+};
+
+}  // namespace bbs::testing

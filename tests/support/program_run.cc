@@ -1,0 +1,63 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#ifndef BBS_FAKETIME_LIBRARY
+#define BBS_FAKETIME_LIBRARY ""
+#endif
+
+namespace bbs::testing {
+
+ProgramResult run_built_program(const std::string& program, const std::vector<std::string>& args,
+                                const RunOptions& options) {
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : options.environment) env_strings.push_back(name + "=" + value);
+  env_strings.push_back("TZ=UTC");
+  if (!options.fake_time.empty()) {
+    if (std::string(BBS_FAKETIME_LIBRARY).empty())
+      throw std::runtime_error("a fixed clock needs libfaketime (Debian package: faketime)");
+    env_strings.push_back(std::string("LD_PRELOAD=") + BBS_FAKETIME_LIBRARY);
+    env_strings.push_back("FAKETIME=" + options.fake_time);
+    env_strings.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_strings = {program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
+      _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  ProgramResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
+  close(out[0]);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  return result;
+}
+
+}  // namespace bbs::testing
