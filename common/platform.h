@@ -115,6 +115,9 @@ class HostPlatform {
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
   Platform platform();
+  // The command tail of this run: what follows the program's name on its
+  // command line, however the system hands the line over.
+  std::string command_tail(int argc, char** argv) const;
 
  private:
   struct Services;

@@ -20,6 +20,7 @@
 
 #include "dos_path.h"
 #include "platform.h"
+#include "program.h"
 
 namespace bbs {
 
@@ -294,6 +295,11 @@ HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
 }
 
 HostPlatform::~HostPlatform() = default;
+
+// The system hands over separate words; they are joined again.
+std::string HostPlatform::command_tail(int argc, char** argv) const {
+  return command_tail_of(argc, argv);
+}
 
 Platform HostPlatform::platform() {
   return Platform{&services_->files, &services_->terminal, &services_->clock,

@@ -35,7 +35,7 @@ std::string command_tail_of(int argc, char** argv) {
 
 int run_on_host(const ProgramTexts& texts, int argc, char** argv, RunFlow flow) {
   HostPlatform host;
-  return run_program(texts, command_tail_of(argc, argv), host.platform(), flow);
+  return run_program(texts, host.command_tail(argc, argv), host.platform(), flow);
 }
 
 }  // namespace bbs

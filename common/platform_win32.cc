@@ -1,0 +1,348 @@
+// The services of a Windows machine: files with real share modes, the
+// console through its own calls, the command tail out of the process's
+// command line, the local time of the system.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dos_path.h"
+#include "platform.h"
+#include "win32_console.h"
+#include "win32_errors.h"
+#include "win32_process.h"
+
+namespace bbs {
+
+namespace {
+
+FsError last_error() { return win32_error_kind(GetLastError()); }
+
+// Offsets of a read or write go in the OVERLAPPED record; on a handle opened
+// for synchronous use the call still waits for its end.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return where;
+}
+
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+class WindowsFile : public FileHandle {
+ public:
+  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  FsError size(std::uint64_t* bytes) override {
+    *bytes = 0;
+    if (!on_disk()) return FsError::None;
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(handle_, &length)) return last_error();
+    *bytes = static_cast<std::uint64_t>(length.QuadPart);
+    return FsError::None;
+  }
+
+  FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
+                  std::size_t* got) override {
+    *got = 0;
+    while (*got < count) {
+      OVERLAPPED where = at_offset(offset + *got);
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
+      if (!ReadFile(handle_, data + *got, ask, &n, &where)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return last_error();
+      }
+      if (n == 0) break;
+      *got += n;
+    }
+    return FsError::None;
+  }
+
+  FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
+                   std::size_t* put) override {
+    *put = 0;
+    while (*put < count) {
+      OVERLAPPED where = at_offset(offset + *put);
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
+      if (!WriteFile(handle_, data + *put, ask, &n, &where)) {
+        // Whatever went before the refusal stands; the caller judges it.
+        if (*put > 0) return FsError::None;
+        return last_error();
+      }
+      if (n == 0) break;
+      *put += n;
+    }
+    return FsError::None;
+  }
+
+  FsError truncate(std::uint64_t bytes) override {
+    if (!on_disk()) return FsError::None;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+      return last_error();
+    return FsError::None;
+  }
+
+  FsError close() override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) return last_error();
+    return FsError::None;
+  }
+
+ private:
+  bool on_disk() const { return GetFileType(handle_) == FILE_TYPE_DISK; }
+
+  HANDLE handle_;
+};
+
+DWORD desired_access(OpenAccess access) {
+  switch (access) {
+    case OpenAccess::ReadWrite: return GENERIC_READ | GENERIC_WRITE;
+    case OpenAccess::WriteOnly: return GENERIC_WRITE;
+    case OpenAccess::ReadOnly: return GENERIC_READ;
+  }
+  return GENERIC_READ;
+}
+
+// Deny-none lets the others read, write and delete; the compatibility mode
+// of the batch file lets them only read it while it is being written.
+DWORD share_mode(OpenShare share) {
+  if (share == OpenShare::Exclusive) return FILE_SHARE_READ;
+  return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+               std::unique_ptr<FileHandle>* file) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access), share_mode(share),
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      FsError error = last_error();
+      // Creating the file found no room in the directory.
+      return error == FsError::DiskFull ? FsError::DirectoryFull : error;
+    }
+    *file = std::make_unique<WindowsFile>(handle);
+    return FsError::None;
+  }
+
+  FsError remove(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    if (!DeleteFileA(resolved.native.c_str())) {
+      // Gone already: another program removed it first.
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
+      return last_error();
+    }
+    return FsError::None;
+  }
+};
+
+// The console's window as a device; rows and columns count from the
+// window's top left corner as it stood when the run began.
+class WindowsConsoleDevice : public ConsoleDevice {
+ public:
+  WindowsConsoleDevice(HANDLE out, SMALL_RECT window) : out_(out), window_(window) {}
+
+  void put_glyphs(int row, int column, std::u16string_view glyphs,
+                  std::uint16_t attribute) override {
+    COORD at = place(row, column);
+    DWORD done = 0;
+    std::wstring wide(glyphs.begin(), glyphs.end());
+    WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(wide.size()), at, &done);
+    FillConsoleOutputAttribute(out_, attribute, static_cast<DWORD>(wide.size()), at, &done);
+  }
+
+  void blank(int row, int column, int count, std::uint16_t attribute) override {
+    if (count <= 0) return;
+    COORD at = place(row, column);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(count), at, &done);
+    FillConsoleOutputAttribute(out_, attribute, static_cast<DWORD>(count), at, &done);
+  }
+
+  void scroll_up(int top, int bottom, std::uint16_t attribute) override {
+    SMALL_RECT region{window_.Left, static_cast<SHORT>(window_.Top + top), window_.Right,
+                      static_cast<SHORT>(window_.Top + bottom)};
+    SMALL_RECT moved = region;
+    moved.Top = static_cast<SHORT>(moved.Top + 1);
+    CHAR_INFO fill{};
+    fill.Char.UnicodeChar = L' ';
+    fill.Attributes = attribute;
+    ScrollConsoleScreenBufferW(out_, &moved, &region, place(top, 0), &fill);
+  }
+
+  void bell() override {
+    DWORD done = 0;
+    WriteConsoleW(out_, L"\a", 1, &done, nullptr);
+  }
+
+  void settle(int row, int column, std::uint16_t attribute) override {
+    SetConsoleCursorPosition(out_, place(row, column));
+    SetConsoleTextAttribute(out_, attribute);
+  }
+
+ private:
+  COORD place(int row, int column) const {
+    return COORD{static_cast<SHORT>(window_.Left + column), static_cast<SHORT>(window_.Top + row)};
+  }
+
+  HANDLE out_;
+  SMALL_RECT window_;
+};
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+// Keys that make no key press of their own.
+bool shift_key(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
+         key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
+}
+
+class WindowsTerminal : public Terminal {
+ public:
+  WindowsTerminal()
+      : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
+
+  bool output_is_terminal() override { return is_console(out_); }
+  bool input_is_terminal() override { return is_console(in_); }
+  // The glyphs reach the console as UTF-16, whatever its code page.
+  bool utf8() override { return true; }
+
+  TerminalSize size() override {
+    TerminalSize result;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out_, &info)) {
+      result.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+      result.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    }
+    return result;
+  }
+
+  std::optional<CursorPosition> cursor_position() override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return std::nullopt;
+    CursorPosition at;
+    at.row = info.dwCursorPosition.Y - info.srWindow.Top + 1;
+    at.column = info.dwCursorPosition.X - info.srWindow.Left + 1;
+    if (at.row < 1 || at.column < 1) return std::nullopt;
+    return at;
+  }
+
+  void write(std::string_view bytes) override {
+    if (output_is_terminal()) {
+      console().write(bytes);
+      return;
+    }
+    while (!bytes.empty()) {
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
+      if (!WriteFile(out_, bytes.data(), ask, &n, nullptr) || n == 0)
+        return;  // console output does not fail the run
+      bytes.remove_prefix(n);
+    }
+  }
+
+  void wait_for_key() override {
+    Sleep(kPauseMs);
+    FlushConsoleInputBuffer(in_);
+    INPUT_RECORD record;
+    DWORD n = 0;
+    while (ReadConsoleInputW(in_, &record, 1, &n) && n == 1) {
+      if (record.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      if (key.bKeyDown && !shift_key(key.wVirtualKeyCode)) return;
+    }
+  }
+
+ private:
+  // The console as it stood at the first write: the escape sequences count
+  // rows from the top of the window seen then.
+  EscapeInterpreter& console() {
+    if (!interpreter_) {
+      CONSOLE_SCREEN_BUFFER_INFO info{};
+      GetConsoleScreenBufferInfo(out_, &info);
+      device_ = std::make_unique<WindowsConsoleDevice>(out_, info.srWindow);
+      interpreter_ = std::make_unique<EscapeInterpreter>(
+          *device_, info.srWindow.Bottom - info.srWindow.Top + 1,
+          info.srWindow.Right - info.srWindow.Left + 1,
+          info.dwCursorPosition.Y - info.srWindow.Top,
+          info.dwCursorPosition.X - info.srWindow.Left);
+    }
+    return *interpreter_;
+  }
+
+  static constexpr DWORD kPauseMs = 100;
+  HANDLE out_;
+  HANDLE in_;
+  std::unique_ptr<WindowsConsoleDevice> device_;
+  std::unique_ptr<EscapeInterpreter> interpreter_;
+};
+
+class WindowsClock : public Clock {
+ public:
+  ClockReading now() override {
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    ClockReading reading;
+    reading.year = local.wYear;
+    reading.month = local.wMonth;
+    reading.day = local.wDay;
+    reading.hour = local.wHour;
+    reading.minute = local.wMinute;
+    reading.second = std::min<int>(local.wSecond, 59);
+    reading.hundredths = local.wMilliseconds / 10;
+    return reading;
+  }
+};
+
+class WindowsEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) override {
+    char* block = GetEnvironmentStringsA();
+    std::optional<std::string> value = environment_value(block, name);
+    if (block) FreeEnvironmentStringsA(block);
+    return value;
+  }
+};
+
+}  // namespace
+
+struct HostPlatform::Services {
+  WindowsFileSystem files;
+  WindowsTerminal terminal;
+  WindowsClock clock;
+  WindowsEnvironment environment;
+};
+
+HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+  // A drive that is not ready must fail the opening, not ask the operator.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+HostPlatform::~HostPlatform() = default;
+
+// The system hands over the whole line; the words of argv are not used.
+std::string HostPlatform::command_tail(int, char**) const {
+  return command_tail_of_line(GetCommandLineA());
+}
+
+Platform HostPlatform::platform() {
+  return Platform{&services_->files, &services_->terminal, &services_->clock,
+                  &services_->environment};
+}
+
+}  // namespace bbs
