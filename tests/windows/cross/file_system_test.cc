@@ -1,0 +1,209 @@
+// Files on Windows: openings with real share modes against another holder,
+// the three ways of opening, transfers at explicit offsets and the kinds of
+// refusal, on a temporary directory of the real file system.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform.h"
+
+namespace bbs {
+namespace {
+
+class WindowsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char base[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, base), 0u);
+    dir_ = std::string(base) + "bbs-files-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64()) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+  }
+
+  void TearDown() override {
+    for (HANDLE h : others_) CloseHandle(h);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((dir_ + "*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        SetFileAttributesA((dir_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveDirectoryA((dir_ + name).c_str());
+        } else {
+          DeleteFileA((dir_ + name).c_str());
+        }
+      } while (FindNextFileA(find, &entry));
+      FindClose(find);
+    }
+    RemoveDirectoryA(dir_.c_str());
+  }
+
+  std::string path(const std::string& name) const { return dir_ + name; }
+
+  // Another program's opening; invalid when refused.
+  HANDLE other_opens(const std::string& name, DWORD access, DWORD share) {
+    HANDLE h = CreateFileA(path(name).c_str(), access, share, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) others_.push_back(h);
+    return h;
+  }
+
+  FsError open(const std::string& name, OpenAccess access, OpenShare share,
+               std::unique_ptr<FileHandle>* file) {
+    return files_->open(path(name), access, share, file);
+  }
+
+  HostPlatform host_;
+  FileSystem* files_ = host_.platform().files;
+  std::string dir_;
+  std::vector<HANDLE> others_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+
+TEST_F(WindowsFiles, OpeningCreatesAnEmptyFileUnderTheNameGiven) {
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::None);
+  std::uint64_t size = 99;
+  EXPECT_EQ(file->size(&size), FsError::None);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(file->close(), FsError::None);
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(path("activity.001").c_str(), &entry);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  EXPECT_STREQ(entry.cFileName, "Activity.001");
+}
+
+TEST_F(WindowsFiles, ReadsAndWritesAtExplicitOffsets) {
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::None);
+  const std::uint8_t first[] = {'A', 'M'};
+  const std::uint8_t later[] = {'P'};
+  std::size_t put = 0;
+  ASSERT_EQ(file->write_at(4, first, 2, &put), FsError::None);
+  EXPECT_EQ(put, 2u);
+  ASSERT_EQ(file->write_at(0, later, 1, &put), FsError::None);
+  std::uint64_t size = 0;
+  EXPECT_EQ(file->size(&size), FsError::None);
+  EXPECT_EQ(size, 6u);
+  std::uint8_t back[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  std::size_t got = 0;
+  ASSERT_EQ(file->read_at(3, back, 8, &got), FsError::None);
+  EXPECT_EQ(got, 3u) << "fewer at the end of the file";
+  EXPECT_EQ(back[1], 'A');
+  EXPECT_EQ(back[2], 'M');
+  ASSERT_EQ(file->read_at(0, back, 1, &got), FsError::None);
+  EXPECT_EQ(back[0], 'P');
+  ASSERT_EQ(file->read_at(100, back, 4, &got), FsError::None);
+  EXPECT_EQ(got, 0u) << "beyond the end is no error";
+  ASSERT_EQ(file->truncate(1), FsError::None);
+  EXPECT_EQ(file->size(&size), FsError::None);
+  EXPECT_EQ(size, 1u);
+  EXPECT_EQ(file->close(), FsError::None);
+}
+
+TEST_F(WindowsFiles, DenyNoneLetsOthersReadWriteAndDelete) {
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("Error.log", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  EXPECT_NE(other_opens("Error.log", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(DeleteFileA(path("Error.log").c_str()));
+}
+
+TEST_F(WindowsFiles, DenyNoneOpensBesideAnotherDenyNoneHolder) {
+  ASSERT_NE(other_opens("AllUsers.dat", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
+  for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+    std::unique_ptr<FileHandle> file;
+    EXPECT_EQ(open("AllUsers.dat", access, OpenShare::DenyNone, &file), FsError::None);
+  }
+}
+
+TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Exclusive, &file),
+            FsError::None);
+  EXPECT_EQ(other_opens("PreScan.bat", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_NE(other_opens("PreScan.bat", GENERIC_READ, kShareAll), INVALID_HANDLE_VALUE)
+      << "readers may still look";
+}
+
+TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
+  ASSERT_NE(other_opens("PreScan.bat", kReadWrite, 0), INVALID_HANDLE_VALUE);
+  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Exclusive}) {
+    for (OpenAccess access :
+         {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+      std::unique_ptr<FileHandle> file;
+      EXPECT_EQ(open("PreScan.bat", access, share, &file), FsError::ShareViolation);
+    }
+  }
+  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::ShareViolation);
+}
+
+TEST_F(WindowsFiles, AReadOnlyFileOpensOnlyForReading) {
+  ASSERT_NE(other_opens("ConfDesc.dat", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
+  CloseHandle(others_.back());
+  others_.pop_back();
+  ASSERT_TRUE(SetFileAttributesA(path("ConfDesc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  // Wine keeps the attribute in the Unix permissions, which bind no root.
+  HANDLE probe = CreateFileA(path("ConfDesc.dat").c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "this system lets the user write read-only files";
+  }
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::AccessDenied);
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::WriteOnly, OpenShare::DenyNone, &file),
+            FsError::AccessDenied);
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, OpenShare::DenyNone, &file),
+            FsError::None);
+}
+
+TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
+  ASSERT_TRUE(CreateDirectoryA(path("Data").c_str(), nullptr));
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(open("Data", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::AccessDenied)
+      << "a directory where a file is expected";
+  EXPECT_EQ(open("Missing\\AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::PathNotFound);
+  EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+            FsError::BadName);
+  EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite,
+                         OpenShare::DenyNone, &file),
+            FsError::BadName);
+  EXPECT_EQ(files_->remove(path("Missing\\PreScan.bat")), FsError::PathNotFound);
+  EXPECT_EQ(files_->remove(path("Data")), FsError::AccessDenied);
+}
+
+TEST_F(WindowsFiles, RemovingAFileThatIsGoneIsNoError) {
+  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::None);
+}
+
+TEST_F(WindowsFiles, TheNulDeviceTakesEveryByteAndHasNoSize) {
+  // NUL takes every byte: its size reads 0 and emptying it is no error.
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(files_->open("NUL", OpenAccess::WriteOnly, OpenShare::DenyNone, &file),
+            FsError::None);
+  std::uint64_t size = 5;
+  EXPECT_EQ(file->size(&size), FsError::None);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(file->truncate(0), FsError::None);
+  const std::uint8_t byte = 'x';
+  std::size_t put = 0;
+  EXPECT_EQ(file->write_at(0, &byte, 1, &put), FsError::None);
+  EXPECT_EQ(put, 1u);
+}
+
+}  // namespace
+}  // namespace bbs
