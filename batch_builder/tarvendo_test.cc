@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "host_builder.h"
 #include "prescan_batch.h"
 #include "tarvendo.h"
 
@@ -85,11 +86,9 @@ TEST_F(Batch, TheRunRecordKeepsCallersPlural) {
 // got; the run ends with the fatal report and no run record.
 TEST(TarvendoRun, ADiskThatFillsLeavesThePartialBatchFile) {
   FakeHost host;
-  host.files.put("BBS/ConfDesc.dat", std::string(1500, 'c'));
-  std::string users(880 * 3, '\x01');
-  users.replace(880 + 4, 4, "\x03" "Ann");
-  users.replace(880 + 259, 3, "\x02" "AM");
-  host.files.put("BBS/Data/AllUsers.dat", users);
+  testing::HostDescription bbs = testing::parse_description("user Ann|AM|\nuser Bob|AM|\n");
+  host.files.put("BBS/ConfDesc.dat", testing::conference_file(bbs));
+  host.files.put("BBS/Data/AllUsers.dat", testing::user_file(bbs));
   host.files.limit_space("BBS/PreScan.bat", 11);
   EXPECT_EQ(host.run(kTarvendoTexts, "1", run_tarvendo), kExitUnforeseenFailure);
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\n");

@@ -234,5 +234,18 @@ TEST_F(Tarvendo, AMissingHomeDirectoryEndsInTheFatalReportAndLogsNothing) {
   EXPECT_FALSE(home.exists("nowhere"));
 }
 
+TEST_F(Tarvendo, AFolderWhereTheConferenceFileShouldBeIsAnAccessError) {
+  build(kSeveral);
+  home.remove("ConfDesc.dat");
+  home.make_directory("ConfDesc.dat");
+  ProgramResult run = tarvendo(home, {"1"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.output,
+            tarvendo_banner() +
+                "\r\nPath/File access error in module TARVENDO at address 0003:0001\r\n");
+  EXPECT_FALSE(home.exists("Error.log"));
+  EXPECT_FALSE(home.exists("PreScan.bat"));
+}
+
 }  // namespace
 }  // namespace bbs::testing
