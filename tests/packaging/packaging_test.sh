@@ -104,6 +104,82 @@ check_install() {
   [ "$status" -eq 0 ] || { fail "tarvendo on $dos_home ended with status $status"; cat "$work/dos.out" >&2; }
   expect_lines "$home/PreScan.bat" '@Echo Off' 'TomCat Ann Smith /PreScan'
   expect_lines "$home/Activity.007" '      * PreScanned TomCat Packets Requested by 1 Callers'
+
+  check_crontab "$prefix"
+  check_node_call "$prefix"
+}
+
+# The crontab line of the README and of the manual page, run as cron would
+# on a copy of the sample BBS, with run-dos standing in for the emulator: it
+# must run the batch file after a normal end that left one, and only then.
+crontab_job() {
+  grep -E '^ *[0-9*][0-9,*/-]* [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ ' "$1" |
+    sed -E 's/\\-/-/g; s/^ *([^ ]+ +){5}//'
+}
+
+check_crontab() {
+  prefix=$1
+  mkdir -p "$work/stub"
+  printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/run-dos.calls" >"$work/stub/run-dos"
+  chmod 755 "$work/stub/run-dos"
+  for document in "$source/README.md" "$source/docs/man/tarvendo.1"; do
+    job=$(crontab_job "$document")
+    if [ "$(printf '%s\n' "$job" | grep -c .)" -ne 1 ]; then
+      fail "$document shows not exactly one crontab line: $job"
+      continue
+    fi
+    check_crontab_job "$prefix" "$job" "$(basename "$document")"
+  done
+}
+
+check_crontab_job() {
+  prefix=$1 job=$2 document=$3
+  # setup: the change made to the sample home; whether run-dos must be called
+  for setup in 'requests:yes' 'nobody-asked:no' 'stop:no'; do
+    name=${setup%%:*} called=${setup#*:}
+    home=$work/cron-$document-$name
+    mkdir "$home"
+    cp -R "$source/examples/sample-bbs/." "$home/"
+    printf '@Echo Off\r\nTomCat Old Request /PreScan\r\n' >"$home/PreScan.bat"
+    case $name in
+      nobody-asked) head -c 100 "$source/examples/sample-bbs/Data/AllUsers.dat" \
+                      >"$home/Data/AllUsers.dat" ;;
+      stop) rm "$home/ConfDesc.dat" ;;
+    esac
+    rm -f "$work/run-dos.calls"
+    command=$(printf '%s\n' "$job" | sed "s|/srv/bbs|$home|g")
+    env -i WCNODEID=1 HOMEPATH="$home/" PATH="$prefix/bin:$work/stub:/usr/bin:/bin" \
+      faketime '2026-03-02 00:05:00' sh -c "$command" </dev/null >/dev/null 2>&1 || true
+    if [ "$called" = yes ]; then
+      [ "$(cat "$work/run-dos.calls" 2>/dev/null)" = PreScan.bat ] ||
+        fail "crontab line of $document, $name: run-dos was not called on PreScan.bat"
+      expect_lines "$home/PreScan.bat" '@Echo Off' 'TomCat Ann Smith /PreScan'
+    elif [ -e "$work/run-dos.calls" ]; then
+      fail "crontab line of $document, $name: run-dos was called"
+    fi
+  done
+}
+
+# The node batch file's call of Ruskelby in the README and the manual page,
+# as the emulator would start it once DOS has put in the node number.
+check_node_call() {
+  prefix=$1
+  for document in "$source/README.md" "$source/docs/man/ruskelby.1"; do
+    call=$(grep -E '^ *UNIX ' "$document" | sed -E 's/\\-/-/g; s/^ *UNIX //')
+    if [ "$(printf '%s\n' "$call" | grep -c .)" -ne 1 ]; then
+      fail "$document shows not exactly one call of Ruskelby: $call"
+      continue
+    fi
+    home=$work/node-$(basename "$document")
+    mkdir "$home"
+    cp -R "$source/examples/sample-bbs/." "$home/"
+    command=$(printf '%s\n' "$call" |
+                sed "s|%WCNODEID%|1|g; s|/srv/bbs|$home|g; s|/usr/local/bin/|$prefix/bin/|g")
+    status=0
+    env -i PATH=/usr/bin:/bin sh -c "$command" </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fail "the call of Ruskelby in $document ended with status $status"
+    expect_lines "$home/Activity.001" "      * PRESCAN Status Changed to \`NO'"
+  done
 }
 
 check_package() {
