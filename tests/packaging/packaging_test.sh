@@ -12,8 +12,6 @@ what=$1 source=$2 build=$3 cmake=$4 cpack=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/packaging-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# man reads the pages as an unprivileged user when run as root.
-chmod 755 "$work"
 
 failures=0
 fail() {
