@@ -67,7 +67,6 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Ruskelby runs on a node while a caller is on line and moves the caller's"
   "prescan status one step round AM, PM and NO.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
