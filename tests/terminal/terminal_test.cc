@@ -3,6 +3,7 @@
 // terminal left in good order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -208,11 +209,15 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   expect_modes_restored();
 }
 
+// A long scan (a large user file of empty records) gives time to type while
+// the run is still busy; the activity log, a directory, then fails it.
 TEST_F(TerminalRun, KeysTypedBeforeThePromptDoNotEndTheWait) {
-  PaneRun run = failing_tarvendo();
-  run.before = "sleep 0.5";
-  start(run);
-  pane.send_keys({"x", "y", "z"});  // typed while the program is starting
+  home.build(parse_description("conferences 10\nuser Ann Smith|AM|PM\n"));
+  std::filesystem::resize_file(home.path() + "/Data/AllUsers.dat", 880ull * 150001);
+  home.make_directory("Activity.001");
+  start(tarvendo());
+  ASSERT_TRUE(pane.wait_for_text("AM PreScan Required for Ann Smith"));
+  pane.send_keys({"x", "y", "z"});  // typed while the scan runs
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(pane.wait_for_file("status", 600), "") << "a typed-ahead key ended the wait";
   pane.send_keys({"q"});
