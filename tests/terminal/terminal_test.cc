@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,11 @@ const std::vector<std::string> kFailureRows = {
     "Hit any key to return to system"};
 
 TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
-  start(failing_tarvendo());
+  PaneRun run = failing_tarvendo();
+  // Whatever of the key the run left unread, as the shell would get it.
+  run.after = "stty -icanon min 0 time 2; cat >" + shell_quoted(pane.directory()) +
+              "/leftover; stty icanon";
+  start(run);
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(pane.wait_for_file("status", 600), "") << "the run did not wait";
 
@@ -207,6 +212,9 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   ASSERT_EQ(status(), "3\n");
   EXPECT_EQ(pane.rows(), rows_of(kFailureRows));  // nothing echoed
   expect_modes_restored();
+  std::ifstream leftover(pane.directory() + "/leftover", std::ios::binary);
+  ASSERT_TRUE(leftover);
+  EXPECT_EQ(leftover.peek(), EOF) << "part of the key was left for the shell";
 }
 
 // A long scan (a large user file of empty records) gives time to type while
