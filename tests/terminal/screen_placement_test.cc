@@ -11,6 +11,13 @@
 namespace bbs {
 namespace {
 
+std::string test_name(const char* what) {
+  std::string name;
+  for (const char* p = what; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
 struct PlacementCase {
   const char* what;
   TerminalSize size;
@@ -47,14 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"80x24 top", {24, 80}, CursorPosition{1, 1}, 0, 0, 0},
         PlacementCase{"short, last row", {20, 80}, CursorPosition{20, 1}, -4, 23, 0},
         PlacementCase{"short, top", {20, 80}, CursorPosition{1, 1}, -4, 4, 0}),
-    [](const ::testing::TestParamInfo<PlacementCase>& info) {
-      std::string name;
-      for (const char* p = info.param.what; *p; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-      return name;
-    });
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return test_name(info.param.what); });
 
 struct ShownRowCase {
+  const char* what;
   TerminalSize size;
   std::optional<CursorPosition> cursor;
   int screen_row;
@@ -70,13 +73,15 @@ TEST_P(ShownRowTest, MapsScreenRowsOntoTerminalRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ShownRowTest,
-    ::testing::Values(ShownRowCase{{25, 80}, CursorPosition{5, 1}, 24, 24},
-                      ShownRowCase{{40, 80}, CursorPosition{30, 1}, 0, 6},
-                      ShownRowCase{{40, 80}, CursorPosition{30, 1}, 24, 30},  // row 25 below
-                      ShownRowCase{{24, 80}, CursorPosition{24, 1}, 23, 23},
-                      ShownRowCase{{24, 80}, CursorPosition{24, 1}, 24, -1},  // no row 25
-                      ShownRowCase{{20, 80}, CursorPosition{20, 1}, 3, -1},
-                      ShownRowCase{{20, 80}, CursorPosition{20, 1}, 4, 0}));
+    ::testing::Values(
+        ShownRowCase{"row 25 of 80x25", {25, 80}, CursorPosition{5, 1}, 24, 24},
+        ShownRowCase{"tall, window top", {40, 80}, CursorPosition{30, 1}, 0, 6},
+        ShownRowCase{"tall, row 25 below the cursor", {40, 80}, CursorPosition{30, 1}, 24, 30},
+        ShownRowCase{"80x24, row 24", {24, 80}, CursorPosition{24, 1}, 23, 23},
+        ShownRowCase{"80x24, no row 25", {24, 80}, CursorPosition{24, 1}, 24, -1},
+        ShownRowCase{"short, top rows hidden", {20, 80}, CursorPosition{20, 1}, 3, -1},
+        ShownRowCase{"short, first row shown", {20, 80}, CursorPosition{20, 1}, 4, 0}),
+    [](const ::testing::TestParamInfo<ShownRowCase>& info) { return test_name(info.param.what); });
 
 TEST(ScreenPlacement, ShowsOnlyTheColumnsTheTerminalHas) {
   ScreenPlacement narrow = place_screen({25, 60}, CursorPosition{1, 1});

@@ -167,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"C.UTF-8",
                   "Current Caller is Ann\u2190[2J\u2190[31m\u00e9\u0398\u2591 from Lo\u2190]0;"
                   "ownedn\u263a\u00a0"},
-        GlyphCase{"C", "Current Caller is Ann?[2J?[31m??? from Lo?]0;ownedn??"}));
+        GlyphCase{"C", "Current Caller is Ann?[2J?[31m??? from Lo?]0;ownedn??"}),
+    [](const ::testing::TestParamInfo<GlyphCase>& info) {
+      return std::string(info.param.locale) == "C" ? std::string("PlainLocale")
+                                                   : std::string("Utf8Locale");
+    });
 
 TEST_F(TerminalRun, StopBeforeBannerShowsYellowAlertOnSecondRowOfClearedScreen) {
   home.build(parse_description("conferences 10\nuser Ann Smith|AM|PM\n"));
