@@ -3,6 +3,7 @@
 // terminal left in good order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +25,9 @@ const std::string kFullScreen =
     "i=1; while [ $i -le 24 ]; do printf 'earlier %02d\\r\\n' $i; i=$((i+1)); done; "
     "printf 'bottom row text'";
 
-std::vector<std::string> rows_of(std::vector<std::string> top, int count = 25) {
-  top.resize(count);
+// The 25 rows of the pane: these on top, the rest empty.
+std::vector<std::string> rows_of(std::vector<std::string> top) {
+  top.resize(25);
   return top;
 }
 
