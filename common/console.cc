@@ -79,11 +79,7 @@ class ScreenConsole::Renderer : public ScreenObserver {
     const Cell& cell = screen_.cell(row, column);
     if (at != row_ || column != column_) out_ += cursor_to(at, column);
     colour(cell.foreground, cell.background);
-    if (utf8_) {
-      out_ += cp437_utf8(cell.byte);
-    } else {
-      out_ += cp437_ascii_fallback(cell.byte);
-    }
+    out_ += glyph(cell.byte);
     row_ = at;
     // After the terminal's last column its own wrap state is its business:
     // the next cell is always placed explicitly.
@@ -91,6 +87,12 @@ class ScreenConsole::Renderer : public ScreenObserver {
   }
 
   void window_scrolled() override {
+    if (placement_.terminal_row(Screen::kWindowRows - 1) < 0) {
+      // The window's last row is not on the terminal: the part shown moves
+      // to it when the line is drawn.
+      redraw_pending_ = true;
+      return;
+    }
     int top = std::max(0, placement_.row_offset);
     int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
     if (!region_set_) {
@@ -123,6 +125,7 @@ class ScreenConsole::Renderer : public ScreenObserver {
   // Sends what has gathered, the cursor placed where the model has it (or as
   // near as the terminal allows).
   void flush() {
+    if (placement_.follow(screen_.cursor_row()) || redraw_pending_) redraw();
     int row = placement_.terminal_row(screen_.cursor_row());
     if (row < 0) row = std::max(0, placement_.row_offset);
     int column = std::min(screen_.cursor_column(), placement_.terminal_columns - 1);
@@ -154,6 +157,29 @@ class ScreenConsole::Renderer : public ScreenObserver {
     }
   }
 
+  std::string glyph(std::uint8_t byte) const {
+    return utf8_ ? cp437_utf8(byte) : std::string(1, cp437_ascii_fallback(byte));
+  }
+
+  // Draws every terminal row afresh from the model, after the part of the
+  // window that a short terminal shows has moved.
+  void redraw() {
+    int columns = std::min(Screen::kColumns, placement_.terminal_columns);
+    for (int at = 0; at < placement_.terminal_rows; ++at) {
+      int row = at - placement_.row_offset;
+      if (row < 0 || row >= Screen::kWindowRows) continue;
+      out_ += cursor_to(at, 0);
+      for (int column = 0; column < columns; ++column) {
+        const Cell& cell = screen_.cell(row, column);
+        colour(cell.foreground, cell.background);
+        out_ += glyph(cell.byte);
+      }
+    }
+    redraw_pending_ = false;
+    row_ = -1;
+    column_ = -1;
+  }
+
   // What an interrupted run must undo: the scroll region (the cursor saved
   // around it, since setting a region homes the cursor) and the colours.
   void arm_cleanup() {
@@ -173,6 +199,7 @@ class ScreenConsole::Renderer : public ScreenObserver {
   int column_ = -1;
   bool region_set_ = false;
   bool colour_set_ = false;
+  bool redraw_pending_ = false;
   int foreground_ = 7;
   int background_ = 0;
 };

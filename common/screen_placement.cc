@@ -11,6 +11,13 @@ int ScreenPlacement::terminal_row(int screen_row) const {
   return row >= 0 && row < terminal_rows ? row : -1;
 }
 
+bool ScreenPlacement::follow(int screen_row) {
+  int row = screen_row + row_offset;
+  int moved = row < 0 ? -row : row >= terminal_rows ? terminal_rows - 1 - row : 0;
+  row_offset += moved;
+  return moved != 0;
+}
+
 ScreenPlacement place_screen(TerminalSize size, std::optional<CursorPosition> cursor) {
   ScreenPlacement placement;
   placement.terminal_rows = std::max(1, size.rows);

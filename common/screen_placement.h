@@ -21,12 +21,16 @@ struct ScreenPlacement {
   // The terminal row (0-based) of a screen row, or -1 when it is not shown.
   int terminal_row(int screen_row) const;
   bool shows_column(int column) const { return column < terminal_columns; }
+  // On a terminal shorter than the window, moves the part shown so that the
+  // window row is in it; whether it moved. Taller terminals show all rows.
+  bool follow(int screen_row);
 };
 
 // On a terminal of 25 rows or more the window is the 24 rows ending with the
 // cursor's row, or the top 24 rows when the cursor is higher; the row below
 // plays row 25. A cursor on the last row stands on row 25. On a shorter
-// terminal the window's lowest rows fill it and row 25 has no place. A
+// terminal the window's lowest rows fill it at first (the cursor keeps its
+// row), the part shown then follows the cursor, and row 25 has no place. A
 // cursor that is not known stands at the start of the row above the last.
 ScreenPlacement place_screen(TerminalSize size, std::optional<CursorPosition> cursor);
 

@@ -83,6 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
         ShownRowCase{"short, first row shown", {20, 80}, CursorPosition{20, 1}, 4, 0}),
     [](const ::testing::TestParamInfo<ShownRowCase>& info) { return test_name(info.param.what); });
 
+TEST(ScreenPlacement, OnAShortTerminalThePartShownFollowsTheCursor) {
+  ScreenPlacement placement = place_screen({20, 80}, CursorPosition{20, 1});
+  ASSERT_EQ(placement.row_offset, -4);  // window rows 5 to 24 shown
+  EXPECT_FALSE(placement.follow(10));
+  EXPECT_TRUE(placement.follow(0));  // the cleared window's first row
+  EXPECT_EQ(placement.row_offset, 0);
+  EXPECT_EQ(placement.terminal_row(0), 0);
+  EXPECT_TRUE(placement.follow(21));
+  EXPECT_EQ(placement.terminal_row(21), 19);
+  EXPECT_EQ(placement.row_offset, -2);
+}
+
+TEST(ScreenPlacement, OnATallTerminalThePartShownStays) {
+  for (TerminalSize size : {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{40, 80}}) {
+    ScreenPlacement placement = place_screen(size, CursorPosition{size.rows, 1});
+    int offset = placement.row_offset;
+    for (int row : {0, 12, 23}) EXPECT_FALSE(placement.follow(row)) << size.rows << " rows";
+    EXPECT_EQ(placement.row_offset, offset);
+  }
+}
+
 TEST(ScreenPlacement, ShowsOnlyTheColumnsTheTerminalHas) {
   ScreenPlacement narrow = place_screen({25, 60}, CursorPosition{1, 1});
   EXPECT_TRUE(narrow.shows_column(59));

@@ -306,5 +306,49 @@ TEST_F(TerminalRun, TallTerminalPutsTheWindowAboveTheCursorRow) {
   EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 39");
 }
 
+// A terminal shorter than the window shows the part of it where the cursor
+// is: the top rows while a run writes there, the bottom rows once it scrolls.
+struct ShortTerminalCase {
+  const char* what;
+  int requests;
+};
+
+class ShortTerminal : public TerminalRun,
+                      public ::testing::WithParamInterface<ShortTerminalCase> {};
+
+TEST_P(ShortTerminal, ShowsThePartOfTheWindowWhereTheCursorIs) {
+  std::string description = "conferences 10\n";
+  std::vector<std::string> window = {"", "Tarvendo - Version 1.2, 24th Feb 93", ""};
+  for (int n = 1; n <= GetParam().requests; ++n) {
+    std::string name = "User " + std::to_string(100 + n);
+    description += "user " + name + "|AM|PM\nuser Not " + name + "|PM|AM\n";
+    window.push_back("AM PreScan Required for " + name);
+  }
+  window.push_back(" " + std::to_string(GetParam().requests) + " AM PreScans Requested");
+  window.push_back("");  // the cursor's row
+  home.build(parse_description(description));
+  PaneRun run = tarvendo();
+  run.before = kFullScreen;
+  start(run, 80, 20);
+  ASSERT_EQ(status(), "0\n");
+
+  std::vector<std::string> expected;
+  if (window.size() <= 20) {
+    expected = window;
+    expected.resize(20);
+  } else {
+    expected.assign(window.end() - 20, window.end());
+  }
+  EXPECT_EQ(pane.rows(), expected);
+  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 19");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ShortTerminal,
+    ::testing::Values(ShortTerminalCase{"OutputAtTheTop", 3},
+                      ShortTerminalCase{"OutputPastTheLastRow", 18},
+                      ShortTerminalCase{"WindowScrolled", 30}),
+    [](const ::testing::TestParamInfo<ShortTerminalCase>& info) { return info.param.what; });
+
 }  // namespace
 }  // namespace bbs::testing
