@@ -4,6 +4,7 @@
 #include "numeric_value.h"
 #include "stops.h"
 #include "text_output.h"
+#include "user_file.h"
 
 namespace bbs {
 
@@ -55,23 +56,13 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {});
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
-  std::string conference_path = context.home_path + "ConfDesc.dat";
-  if (!file_has_data(context, conference_path, Site::ConferenceFile))
-    log_error_and_stop(context, "*** CONFDESC.DAT Not Found! ***");
-  ByteFile conferences = ByteFile::open(context, conference_path, Site::ConferenceFile);
-  UserFileGeometry geometry = measure_record_length(conferences.size());
-  conferences.close();
-
-  std::string user_path = context.data_path + "AllUsers.dat";
-  if (!file_has_data(context, user_path, Site::UserFile))
-    log_error_and_stop(context, "*** ALLUSER.DAT Not Found! ***");
-  ByteFile users = ByteFile::open(context, user_path, Site::UserFile);
+  UserFile user_file = open_user_file(context);
   PreScanBatch batch = PreScanBatch::create(context);
 
-  geometry.user_count = count_user_records(users.size(), geometry.record_length);
-  float requests = scan_prescan_requests(context, geometry, tag, users, batch);
+  float requests =
+      scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
   batch.close();
-  users.close();
+  user_file.users.close();
 
   if (requests == 0) {
     write_line(console, {"No PreScans Required Today", kBlanks20});

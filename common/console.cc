@@ -1,8 +1,10 @@
 #include "console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cp437.h"
+#include "screen_placement.h"
 
 namespace bbs {
 
@@ -21,6 +23,7 @@ std::string sgr(int foreground, int background) {
   return "\x1b[0;" + std::to_string(fg) + ";" + std::to_string(bg) + "m";
 }
 
+// Row and column 0-based, of the terminal.
 std::string cursor_to(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
@@ -58,34 +61,47 @@ void StreamConsole::finish() {
 
 // Draws the model's changes as escape sequences. Only sequences of its own
 // and the glyphs of the cells reach the terminal: a host byte is never sent
-// as it is. Rows 1 to 24 scroll inside a scroll region so that row 25 stays.
+// as it is. The window scrolls inside a scroll region, so that the row below
+// it (row 25) and every terminal row outside the screen stay as they are.
 class ScreenConsole::Renderer : public ScreenObserver {
  public:
   Renderer(const Screen& screen, Terminal& terminal, ConsoleOptions options)
       : screen_(screen), terminal_(terminal), options_(options), utf8_(terminal.utf8()) {}
 
+  void place(const ScreenPlacement& placement) { placement_ = placement; }
+
   void cell_changed(int row, int column) override {
-    const Cell& cell = screen_.cell(row, column);
-    if (row != row_ || column != column_) out_ += cursor_to(row, column);
-    colour(cell.foreground, cell.background);
-    if (utf8_) {
-      out_ += cp437_utf8(cell.byte);
-    } else {
-      out_ += cp437_ascii_fallback(cell.byte);
+    int at = placement_.terminal_row(row);
+    if (at < 0 || !placement_.shows_column(column)) {
+      row_ = -1;
+      return;
     }
-    row_ = row;
-    // After the last column the terminal's own wrap state is its business:
+    const Cell& cell = screen_.cell(row, column);
+    if (at != row_ || column != column_) out_ += cursor_to(at, column);
+    colour(cell.foreground, cell.background);
+    out_ += glyph(cell.byte);
+    row_ = at;
+    // After the terminal's last column its own wrap state is its business:
     // the next cell is always placed explicitly.
-    column_ = column + 1 < Screen::kColumns ? column + 1 : -1;
+    column_ = placement_.shows_column(column + 1) ? column + 1 : -1;
   }
 
   void window_scrolled() override {
+    if (placement_.terminal_row(Screen::kWindowRows - 1) < 0) {
+      // The window's last row is not on the terminal: the part shown moves
+      // to it when the line is drawn.
+      redraw_pending_ = true;
+      return;
+    }
+    int top = std::max(0, placement_.row_offset);
+    int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
     if (!region_set_) {
-      out_ += "\x1b[1;" + std::to_string(Screen::kWindowRows) + "r";
+      out_ += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom) + "r";
       region_set_ = true;
+      arm_cleanup();
     }
     colour(screen_.foreground(), screen_.background());
-    out_ += cursor_to(Screen::kWindowRows - 1, 0);
+    out_ += cursor_to(bottom - 1, 0);
     out_ += "\n";
     row_ = -1;
     column_ = -1;
@@ -93,9 +109,12 @@ class ScreenConsole::Renderer : public ScreenObserver {
 
   void window_cleared() override {
     colour(screen_.foreground(), screen_.background());
+    std::string blanks(std::min(Screen::kColumns, placement_.terminal_columns), ' ');
     for (int r = 0; r < Screen::kWindowRows; ++r) {
-      out_ += cursor_to(r, 0);
-      out_ += options_.colour ? "\x1b[2K" : std::string(Screen::kColumns, ' ');
+      int at = placement_.terminal_row(r);
+      if (at < 0) continue;
+      out_ += cursor_to(at, 0);
+      out_ += blanks;
     }
     row_ = -1;
     column_ = -1;
@@ -103,10 +122,13 @@ class ScreenConsole::Renderer : public ScreenObserver {
 
   void bell() override { out_ += "\a"; }
 
-  // Sends what has gathered, the cursor placed where the model has it.
+  // Sends what has gathered, the cursor placed where the model has it (or as
+  // near as the terminal allows).
   void flush() {
-    int row = screen_.cursor_row();
-    int column = screen_.cursor_column();
+    if (placement_.follow(screen_.cursor_row()) || redraw_pending_) redraw();
+    int row = placement_.terminal_row(screen_.cursor_row());
+    if (row < 0) row = std::max(0, placement_.row_offset);
+    int column = std::min(screen_.cursor_column(), placement_.terminal_columns - 1);
     if (row != row_ || column != column_) out_ += cursor_to(row, column);
     row_ = row;
     column_ = column;
@@ -119,6 +141,7 @@ class ScreenConsole::Renderer : public ScreenObserver {
     if (options_.colour && colour_set_) out_ += "\x1b[0m";
     row_ = -1;
     flush();
+    terminal_.set_interrupt_cleanup({});
   }
 
  private:
@@ -128,28 +151,65 @@ class ScreenConsole::Renderer : public ScreenObserver {
     out_ += sgr(foreground, background);
     foreground_ = foreground;
     background_ = background;
-    colour_set_ = true;
+    if (!colour_set_) {
+      colour_set_ = true;
+      arm_cleanup();
+    }
+  }
+
+  std::string glyph(std::uint8_t byte) const {
+    return utf8_ ? cp437_utf8(byte) : std::string(1, cp437_ascii_fallback(byte));
+  }
+
+  // Draws every terminal row afresh from the model, after the part of the
+  // window that a short terminal shows has moved.
+  void redraw() {
+    int columns = std::min(Screen::kColumns, placement_.terminal_columns);
+    for (int at = 0; at < placement_.terminal_rows; ++at) {
+      int row = at - placement_.row_offset;
+      if (row < 0 || row >= Screen::kWindowRows) continue;
+      out_ += cursor_to(at, 0);
+      for (int column = 0; column < columns; ++column) {
+        const Cell& cell = screen_.cell(row, column);
+        colour(cell.foreground, cell.background);
+        out_ += glyph(cell.byte);
+      }
+    }
+    redraw_pending_ = false;
+    row_ = -1;
+    column_ = -1;
+  }
+
+  // What an interrupted run must undo: the scroll region (the cursor saved
+  // around it, since setting a region homes the cursor) and the colours.
+  void arm_cleanup() {
+    std::string undo;
+    if (region_set_) undo += "\x1b" "7\x1b[r\x1b" "8";
+    if (colour_set_) undo += "\x1b[0m";
+    terminal_.set_interrupt_cleanup(undo);
   }
 
   const Screen& screen_;
   Terminal& terminal_;
   ConsoleOptions options_;
   bool utf8_;
+  ScreenPlacement placement_;
   std::string out_;
-  int row_ = -1;  // where the terminal's cursor is known to be; -1: unknown
+  int row_ = -1;  // the terminal row where its cursor is known to be; -1: unknown
   int column_ = -1;
   bool region_set_ = false;
   bool colour_set_ = false;
+  bool redraw_pending_ = false;
   int foreground_ = 7;
   int background_ = 0;
 };
 
 ScreenConsole::ScreenConsole(Terminal& terminal, ConsoleOptions options)
     : terminal_(terminal), renderer_(std::make_unique<Renderer>(screen_, terminal, options)) {
+  ScreenPlacement placement = place_screen(terminal_.size(), terminal_.cursor_position());
+  renderer_->place(placement);
   screen_.set_observer(renderer_.get());
-  CursorPosition start{Screen::kWindowRows, 1};
-  if (auto reported = terminal_.cursor_position()) start = *reported;
-  screen_.start_at(start.row - 1, start.column - 1);
+  screen_.start_at(placement.start_row, placement.start_column);
   renderer_->flush();
 }
 

@@ -73,6 +73,9 @@ class Terminal {
   // Discards keys typed ahead, waits for one key press without echo and
   // puts the terminal's modes back.
   virtual void wait_for_key() = 0;
+  // Bytes that put the terminal back in order should the run be ended by a
+  // signal (after the modes are restored); empty when there is nothing to undo.
+  virtual void set_interrupt_cleanup(std::string_view bytes) { (void)bytes; }
 };
 
 // The local date and time of day.

@@ -150,17 +150,42 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
-// Terminal modes saved while the program has them changed, for the signal
-// handler that puts them back when the run is interrupted.
+// What a signal that ends the run must put back on the terminal: the modes
+// while they are changed, and the bytes the console left to undo. Kept in
+// plain storage, since the handler may use nothing else.
 struct termios saved_modes;
 volatile sig_atomic_t modes_changed = 0;
+constexpr std::size_t kCleanupCapacity = 64;
+char cleanup_bytes[kCleanupCapacity];
+volatile sig_atomic_t cleanup_length = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void restore_modes_and_die(int signal_number) {
+void put_terminal_back_and_die(int signal_number) {
   if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  if (cleanup_length > 0) {
+    ssize_t ignored = ::write(STDOUT_FILENO, cleanup_bytes, cleanup_length);
+    (void)ignored;
+  }
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
 
+void catch_ending_signals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (int s : kEndingSignals) {
+    struct sigaction action = {};
+    action.sa_handler = put_terminal_back_and_die;
+    sigemptyset(&action.sa_mask);
+    // A signal that was ignored when the run started stays ignored.
+    struct sigaction before;
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Keys arrive one at a time and are not echoed, for as long as it lives.
 class RawMode {
  public:
   RawMode() {
@@ -169,7 +194,7 @@ class RawMode {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, restore_modes_and_die);
+    catch_ending_signals();
     modes_changed = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     active_ = true;
@@ -178,13 +203,24 @@ class RawMode {
     if (!active_) return;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     modes_changed = 0;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
   }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
   bool active() const { return active_; }
 
  private:
   bool active_ = false;
 };
+
+// Whether a byte arrives on standard input within the time.
+bool input_within(int milliseconds) {
+  struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&in, 1, milliseconds);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
 
 class PosixTerminal : public Terminal {
  public:
@@ -207,15 +243,20 @@ class PosixTerminal : public Terminal {
     return result;
   }
 
+  // The terminal answers ESC [ row ; column R. Keys typed before the answer
+  // are read past; a terminal that does not answer in time gets no second
+  // chance, and a late answer is thrown away rather than left for the shell.
   std::optional<CursorPosition> cursor_position() override {
     if (!input_is_terminal() || !output_is_terminal()) return std::nullopt;
     RawMode raw;
     if (!raw.active()) return std::nullopt;
     write("\x1b[6n");
     std::string reply;
-    while (reply.size() < 32) {
-      struct pollfd in = {STDIN_FILENO, POLLIN, 0};
-      if (poll(&in, 1, kReplyWaitMs) <= 0) return std::nullopt;
+    while (reply.size() < 64) {
+      if (!input_within(kReplyWaitMs)) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        return std::nullopt;
+      }
       char c;
       if (read(STDIN_FILENO, &c, 1) != 1) return std::nullopt;
       reply += c;
@@ -238,18 +279,32 @@ class PosixTerminal : public Terminal {
     }
   }
 
+  // A key that sends several bytes (an arrow, a function key) counts as one:
+  // what follows it at once is thrown away with it.
   void wait_for_key() override {
     RawMode raw;
     usleep(kPauseMs * 1000);
     tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    ssize_t n;
+    do {
+      n = read(STDIN_FILENO, &key, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+
+  void set_interrupt_cleanup(std::string_view bytes) override {
+    cleanup_length = 0;
+    std::size_t n = std::min(bytes.size(), kCleanupCapacity);
+    std::memcpy(cleanup_bytes, bytes.data(), n);
+    cleanup_length = static_cast<sig_atomic_t>(n);
+    if (n > 0) catch_ending_signals();
   }
 
  private:
-  static constexpr int kReplyWaitMs = 200;
+  static constexpr int kReplyWaitMs = 300;
   static constexpr int kPauseMs = 100;
+  static constexpr int kKeyTailMs = 30;
 };
 
 class PosixClock : public Clock {

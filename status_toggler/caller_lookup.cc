@@ -5,6 +5,7 @@
 #include "single.h"
 #include "stops.h"
 #include "text_output.h"
+#include "user_file.h"
 
 namespace bbs {
 
@@ -38,18 +39,9 @@ void show_caller(const RunContext& context, const CurrentCaller& caller) {
 }
 
 CallerRecord find_caller_record(const RunContext& context, const std::string& caller_name) {
-  std::string conference_path = context.home_path + "ConfDesc.dat";
-  if (!file_has_data(context, conference_path, Site::ConferenceFile))
-    log_error_and_stop(context, "*** CONFDESC.DAT Not Found! ***");
-  ByteFile conferences = ByteFile::open(context, conference_path, Site::ConferenceFile);
-  UserFileGeometry geometry = measure_record_length(conferences.size());
-  conferences.close();
-
-  std::string user_path = context.data_path + "AllUsers.dat";
-  if (!file_has_data(context, user_path, Site::UserFile))
-    log_error_and_stop(context, "*** ALLUSER.DAT Not Found! ***");
-  ByteFile users = ByteFile::open(context, user_path, Site::UserFile);
-  geometry.user_count = count_user_records(users.size(), geometry.record_length);
+  UserFile user_file = open_user_file(context);
+  const UserFileGeometry& geometry = user_file.geometry;
+  ByteFile& users = user_file.users;
 
   // An empty name would match the first record without a name, or one past
   // the end of the file: it is nobody's record.

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "console.h"
 #include "memory_file_system.h"
 #include "platform.h"
 #include "program.h"
+#include "run_context.h"
 
 namespace bbs::testing {
 
@@ -66,5 +68,26 @@ struct FakeHost {
     return run_program(texts, tail, platform(), flow);
   }
 };
+
+}  // namespace bbs::testing
+
+namespace bbs::testing {
+
+// A context as the start-up leaves it, on the fake host and the console given.
+inline RunContext context_for(FakeHost& host, Console& console,
+                              FieldSelector selector = FieldSelector::State) {
+  RunContext context;
+  context.build_date = "24th Feb 93";
+  context.version = "1.2";
+  context.program_name = "Tarvendo";
+  context.node_id = host.environment.variables["WCNODEID"];
+  context.home_path = host.environment.variables["HOMEPATH"];
+  context.data_path = context.home_path + "Data\\";
+  context.mode = selector == FieldSelector::State ? 0 : 1;
+  context.field_selector = selector;
+  context.platform = host.platform();
+  context.console = &console;
+  return context;
+}
 
 }  // namespace bbs::testing

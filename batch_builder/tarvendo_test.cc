@@ -1,0 +1,101 @@
+// The half-day tag, the names a batch line may carry, and the batch file's
+// operations on a memory file system.
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "host_builder.h"
+#include "prescan_batch.h"
+#include "tarvendo.h"
+
+namespace bbs {
+namespace {
+
+using testing::FakeHost;
+using testing::FileOperation;
+
+TEST(HalfDayTag, TheClockTextDecidesWithItsHundredthsRoundedIn) {
+  struct Case {
+    ClockReading now;
+    const char* tag;
+  };
+  for (const Case& c : {Case{{1993, 2, 24, 0, 0, 0, 0}, "AM"},
+                        Case{{1993, 2, 24, 11, 59, 59, 49}, "AM"},
+                        Case{{1993, 2, 24, 11, 59, 59, 50}, "PM"},
+                        Case{{1993, 2, 24, 12, 0, 0, 0}, "PM"},
+                        Case{{1993, 2, 24, 23, 59, 59, 50}, "PM"},
+                        Case{{1993, 2, 24, 9, 15, 0, 0}, "AM"}}) {
+    EXPECT_EQ(half_day_tag(c.now), c.tag) << c.now.hour << ":" << c.now.minute << ":"
+                                          << c.now.second << "." << c.now.hundredths;
+  }
+}
+
+TEST(BatchLineNames, RefuseControlCharactersAndTheInterpretersSpecialCharacters) {
+  for (const char* name : {"A<B", "A>B", "A|B", "100%", "X & DEL *.*", "A^B", "Tab\tName",
+                           "\x1b[2J", "\x7f\x01"}) {
+    EXPECT_FALSE(name_may_stand_in_batch_line(name)) << name;
+  }
+  EXPECT_FALSE(name_may_stand_in_batch_line(std::string("A\0B", 3)));
+  for (const char* name : {"", "Ann Smith", "O'Brien", "J. \"Jo\" Doe", "\x80\xff"}) {
+    EXPECT_TRUE(name_may_stand_in_batch_line(name)) << name;
+  }
+}
+
+class Batch : public ::testing::Test {
+ protected:
+  Batch() : console(host.terminal), context(testing::context_for(host, console)) {}
+  FakeHost host;
+  StreamConsole console;
+  RunContext context;
+};
+
+TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
+  PreScanBatch batch = PreScanBatch::create(context);
+  batch.add_request("0123456789");
+  batch.add_request("01234567");
+  batch.close();
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
+}
+
+TEST_F(Batch, DiscardRemovesTheFile) {
+  host.files.put("BBS/PreScan.bat", "old");
+  PreScanBatch batch = PreScanBatch::create(context);
+  batch.close();
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\n");
+  batch.discard();
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+}
+
+TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRun) {
+  host.files.put("BBS/PreScan.bat", "old");
+  host.files.fail("BBS/PreScan.bat", FileOperation::Open, FsError::ShareViolation);
+  EXPECT_THROW(PreScanBatch::create(context), RunEnded);
+  EXPECT_EQ(host.terminal.written,
+            "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "old");
+}
+
+TEST_F(Batch, TheRunRecordKeepsCallersPlural) {
+  record_prescan_run(context, 1);
+  record_prescan_run(context, 12);
+  EXPECT_EQ(host.files.contents("BBS/Activity.001"),
+            "      * PreScanned TomCat Packets Requested by 1 Callers\r\n"
+            "      * PreScanned TomCat Packets Requested by 12 Callers\r\n");
+}
+
+// A disk that fills while the batch file is written leaves it as far as it
+// got; the run ends with the fatal report and no run record.
+TEST(TarvendoRun, ADiskThatFillsLeavesThePartialBatchFile) {
+  FakeHost host;
+  testing::HostDescription bbs = testing::parse_description("user Ann|AM|\nuser Bob|AM|\n");
+  host.files.put("BBS/ConfDesc.dat", testing::conference_file(bbs));
+  host.files.put("BBS/Data/AllUsers.dat", testing::user_file(bbs));
+  host.files.limit_space("BBS/PreScan.bat", 11);
+  EXPECT_EQ(host.run(kTarvendoTexts, "1", run_tarvendo), kExitUnforeseenFailure);
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\n");
+  EXPECT_NE(host.terminal.written.find("Disk full in module TARVENDO at address 0007:0006"),
+            std::string::npos);
+  EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
+}
+
+}  // namespace
+}  // namespace bbs

@@ -1,0 +1,164 @@
+// The user file's geometry and the length-prefixed fields, on a memory file.
+#include "host_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fakes.h"
+
+namespace bbs {
+namespace {
+
+using testing::FakeHost;
+
+TEST(Geometry, RecordLengthAndUserCount) {
+  struct Case {
+    std::uint64_t conference_bytes;
+    std::uint64_t user_bytes;
+    float record_length;
+    float user_count;
+  };
+  for (const Case& c : {Case{1500, 8800, 880, 10}, Case{1500, 9000, 880, 10},
+                        Case{1500, 879, 880, 0}, Case{150, 871 * 3, 871, 3},
+                        Case{100, 871, 870.66669f, 1}, Case{75, 2000, 870.5f, 2}}) {
+    UserFileGeometry g = measure_record_length(c.conference_bytes);
+    EXPECT_EQ(g.record_length, c.record_length) << c.conference_bytes;
+    EXPECT_EQ(count_user_records(c.user_bytes, g.record_length), c.user_count) << c.user_bytes;
+  }
+  EXPECT_FLOAT_EQ(measure_record_length(1500).conference_count, 10);
+}
+
+TEST(Positions, WholeFractionalAndHalfRecordLengths) {
+  struct Case {
+    double record;
+    float record_length;
+    double field;
+    std::uint64_t one_based_byte;
+  };
+  for (const Case& c : {
+           Case{1, 880, UserNameField, 885}, Case{1, 880, StateField, 1140},
+           Case{1, 880, Memo2Field, 1257}, Case{2, 880, UserNameField, 1765},
+           // 870 2/3 in single precision: 875.66669 is byte 876.
+           Case{1, 870.66669f, UserNameField, 876},
+           // 870.5: 875.5 goes to the even 876, 1746 exactly, 2616.5 to the even 2616.
+           Case{1, 870.5f, UserNameField, 876}, Case{2, 870.5f, UserNameField, 1746},
+           Case{3, 870.5f, UserNameField, 2616},
+           Case{1, 238, NodeCallerNameField, 254}, Case{1, 238, NodeCallerPlaceField, 280},
+           Case{3, 238, NodeCallerNameField, 730}, Case{1.5f, 238, NodeCallerNameField, 373},
+           Case{0, 238, NodeCallerPlaceField, 42}}) {
+    BytePosition at = byte_position(field_position(c.record, c.record_length, c.field));
+    EXPECT_FALSE(at.bad);
+    EXPECT_EQ(at.offset + 1, c.one_based_byte) << c.record << " " << c.record_length;
+  }
+}
+
+TEST(Positions, RoundingTiesToEvenAndRefusingZero) {
+  EXPECT_EQ(byte_position(875.5).offset + 1, 876u);
+  EXPECT_EQ(byte_position(876.5).offset + 1, 876u);
+  EXPECT_EQ(byte_position(0.6).offset + 1, 1u);
+  EXPECT_TRUE(byte_position(0.5).bad);
+  EXPECT_TRUE(byte_position(0).bad);
+  EXPECT_TRUE(byte_position(-222).bad);
+  EXPECT_TRUE(byte_position(-INFINITY).bad);
+  EXPECT_TRUE(byte_position(NAN).bad);
+  EXPECT_TRUE(byte_position(INFINITY).beyond);
+  EXPECT_TRUE(byte_position(1e30).beyond);
+}
+
+TEST(Positions, SinglePrecisionBelowTheLimitDoublePrecisionBeyond) {
+  // 16,777,217 is no single: stored below the limit it would be 16,777,216.
+  EXPECT_EQ(next_position(16777215.0), 16777216.0);
+  EXPECT_EQ(next_position(16777216.0), 16777217.0);
+  EXPECT_EQ(field_position(100000, 880, UserNameField), 88000005.0);
+  EXPECT_EQ(field_position(19065, 880, StateField), 16777460.0);
+}
+
+class Fields : public ::testing::Test {
+ protected:
+  Fields() : console(host.terminal), context(testing::context_for(host, console)) {}
+  ByteFile open(const std::string& bytes) {
+    host.files.put("BBS/f", bytes);
+    return ByteFile::open(context, "BBS\\f", Site::UserFile);
+  }
+  FakeHost host;
+  StreamConsole console;
+  RunContext context;
+};
+
+TEST_F(Fields, ReadsTheLengthByteAndThatManyCharacters) {
+  std::string bytes(20, 'x');
+  bytes[4] = 3;
+  bytes.replace(5, 3, "abc");
+  ByteFile file = open(bytes);
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), "abc");
+}
+
+TEST_F(Fields, ALengthByteBeyondTheEndReadsEmpty) {
+  ByteFile file = open("abc");
+  EXPECT_EQ(read_length_prefixed_field(file, 1, 10, UserNameField), "");
+}
+
+TEST_F(Fields, CharactersBeyondTheEndReadAsCode0) {
+  std::string bytes(4, 'x');
+  bytes += '\x03';
+  bytes += 'A';
+  ByteFile file = open(bytes);
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), std::string("A\0\0", 3));
+}
+
+TEST_F(Fields, ALengthOf255ReadsAllOfThem) {
+  std::string bytes(4, 'x');
+  bytes += '\xff';
+  bytes += std::string(255, 'n');
+  bytes += "tail";
+  ByteFile file = open(bytes);
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), std::string(255, 'n'));
+}
+
+TEST_F(Fields, AFieldCostsTwoReads) {
+  std::string bytes(4, 'x');
+  bytes += '\x05';
+  bytes += "hello";
+  ByteFile file = open(bytes);
+  int before = host.files.reads();
+  read_length_prefixed_field(file, 0, 10, UserNameField);
+  EXPECT_EQ(host.files.reads() - before, 2);
+}
+
+TEST_F(Fields, WritingAShorterTextLeavesTheOldTailBehindTheNewLength) {
+  std::string bytes = "0123\x04WXYZ9";
+  ByteFile file = open(bytes);
+  write_length_prefixed_field(file, 0, 10, UserNameField, "AM");
+  EXPECT_EQ(host.files.contents("BBS/f"), "0123\x02" "AMYZ9");
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), "AM");
+}
+
+TEST_F(Fields, AnEmptyTextWritesOnlyTheLengthByte) {
+  ByteFile file = open("0123\x02" "AMx");
+  write_length_prefixed_field(file, 0, 10, UserNameField, "");
+  EXPECT_EQ(host.files.contents("BBS/f"), std::string("0123\0AMx", 8));
+}
+
+TEST_F(Fields, ATextOfMoreThan255CharactersIsAnIllegalFunctionCall) {
+  ByteFile file = open("0123456789");
+  try {
+    write_length_prefixed_field(file, 0, 10, UserNameField, std::string(256, 'x'));
+    FAIL() << "no stop";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.status, kExitUnforeseenFailure);
+  }
+  EXPECT_EQ(host.files.contents("BBS/f"), "0123456789");
+  EXPECT_NE(host.terminal.written.find("Illegal function call in module TARVENDO at address "
+                                       "0004:0006"),
+            std::string::npos);
+}
+
+TEST_F(Fields, ANegativeRecordIsABadRecordNumber) {
+  ByteFile file = open("0123456789");
+  EXPECT_THROW(read_length_prefixed_field(file, -1, 238, NodeCallerNameField), RunEnded);
+  EXPECT_NE(host.terminal.written.find("Bad record number"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bbs

@@ -1,0 +1,120 @@
+// The start-up: the argument, the node number, and what each outcome
+// leaves on the screen and in Error.log.
+#include "run_context.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "program.h"
+#include "stops.h"
+
+namespace bbs {
+namespace {
+
+using testing::FakeHost;
+
+const ProgramTexts kTexts{"24th Feb 93", "1.2", "Tarvendo",
+                          "TARVENDO 1    / for @STATE@ field or",
+                          "TARVENDO 2    / for @MEMO2@ usage.", true};
+
+// The context that reached the run flow, if any.
+RunContext reached;
+bool flow_ran = false;
+void keep_context(const RunContext& context) {
+  reached = context;
+  flow_ran = true;
+}
+
+int start(FakeHost& host, std::string_view tail) {
+  flow_ran = false;
+  return host.run(kTexts, tail, keep_context);
+}
+
+const char* const kUsage =
+    "\r\nCorrect Syntax is:\r\n\r\n"
+    "              TARVENDO 1    / for @STATE@ field or\r\n"
+    "              TARVENDO 2    / for @MEMO2@ usage.\r\n\r\n";
+
+TEST(StartUp, AcceptedArguments) {
+  struct Case {
+    const char* tail;
+    float mode;
+    FieldSelector selector;
+  };
+  for (const Case& c : {Case{"1", 0, FieldSelector::State}, Case{"2", 1, FieldSelector::Memo2},
+                        Case{"1.5", 0.5f, FieldSelector::Memo2},
+                        Case{"2.0", 1, FieldSelector::Memo2}, Case{"2x", 1, FieldSelector::Memo2},
+                        Case{"   2", 1, FieldSelector::Memo2}, Case{"1E0", 0, FieldSelector::State},
+                        Case{"1\rjunk", 0, FieldSelector::State}}) {
+    FakeHost host;
+    EXPECT_EQ(start(host, c.tail), kExitNormal) << c.tail;
+    ASSERT_TRUE(flow_ran) << c.tail;
+    EXPECT_EQ(reached.mode, c.mode) << c.tail;
+    EXPECT_EQ(reached.field_selector, c.selector) << c.tail;
+  }
+}
+
+TEST(StartUp, RefusedArgumentsShowTheUsageAndTouchNoFile) {
+  for (const char* tail : {"", "0", "0.5", "3", "A", "1 2", "-1", "1E400", "2.0001"}) {
+    FakeHost host;
+    host.environment.variables.erase("WCNODEID");
+    EXPECT_EQ(start(host, tail), kExitUsage) << tail;
+    EXPECT_FALSE(flow_ran);
+    EXPECT_EQ(host.terminal.written, kUsage) << tail;
+    EXPECT_FALSE(host.files.exists("BBS/Error.log"));
+    EXPECT_EQ(host.files.opens(), 0);
+  }
+}
+
+TEST(StartUp, TakesTheEnvironmentAsItIs) {
+  FakeHost host;
+  host.environment.variables["WCNODEID"] = " 7 ";
+  host.environment.variables["HOMEPATH"] = "C:\\Bbs";
+  start(host, "1");
+  ASSERT_TRUE(flow_ran);
+  EXPECT_EQ(reached.node_id, " 7 ");
+  EXPECT_EQ(reached.home_path, "C:\\Bbs");
+  EXPECT_EQ(reached.data_path, "C:\\BbsData\\");
+  EXPECT_EQ(reached.program_name, "Tarvendo");
+  EXPECT_EQ(reached.build_date, "24th Feb 93");
+}
+
+TEST(StartUp, NoHomePathMeansTheCurrentDirectory) {
+  FakeHost host;
+  host.environment.variables.erase("HOMEPATH");
+  start(host, "1");
+  ASSERT_TRUE(flow_ran);
+  EXPECT_EQ(reached.home_path, "");
+  EXPECT_EQ(reached.data_path, "Data\\");
+}
+
+TEST(StartUp, AMissingOrEmptyNodeNumberIsAForeseenStop) {
+  for (bool absent : {true, false}) {
+    FakeHost host;
+    if (absent) {
+      host.environment.variables.erase("WCNODEID");
+    } else {
+      host.environment.variables["WCNODEID"] = "";
+    }
+    EXPECT_EQ(start(host, "1"), kExitForeseenStop);
+    EXPECT_FALSE(flow_ran);
+    EXPECT_EQ(host.terminal.written, "\r\n*** WCNODEID Not Set! ***\r\n\a\r\n");
+    std::string log = host.files.contents("BBS/Error.log");
+    EXPECT_NE(log.find("\r\n*** WCNODEID Not Set! ***\r\n"), std::string::npos);
+  }
+}
+
+TEST(StartUp, TarvendoClearsTheScreenInYellowBeforeTheUsage) {
+  FakeHost host;
+  host.terminal.is_terminal = true;
+  host.terminal.cursor = CursorPosition{10, 1};
+  start(host, "9");
+  // The clear puts the usage at the top, in yellow: its first row stays empty.
+  std::size_t yellow = host.terminal.written.find("\x1b[0;93;40m");
+  std::size_t usage = host.terminal.written.find("\x1b[2;1HCorrect Syntax is:");
+  ASSERT_NE(usage, std::string::npos);
+  EXPECT_LT(yellow, usage);
+}
+
+}  // namespace
+}  // namespace bbs

@@ -1,0 +1,117 @@
+// The text files: appending from the end of the text, output replacing
+// what was there, the buffer and the failures of writing.
+#include "text_file.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+
+namespace bbs {
+namespace {
+
+using testing::FakeHost;
+using testing::FileOperation;
+
+class TextFiles : public ::testing::Test {
+ protected:
+  TextFiles() : console(host.terminal), context(testing::context_for(host, console)) {}
+  std::string append_line(const std::string& before) {
+    host.files.put("BBS/log", before);
+    TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+    write_line(file, {"line"});
+    file.close();
+    return host.files.contents("BBS/log");
+  }
+  FakeHost host;
+  StreamConsole console;
+  RunContext context;
+};
+
+TEST_F(TextFiles, AppendingFollowsTheTextOrOverwritesItsEndMark) {
+  std::string mark_far_back = "\x1a" + std::string(199, 'o');
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  for (const Case& c : {Case{"", "line\r\n"}, Case{"old\r\n", "old\r\nline\r\n"},
+                        Case{"old\r\n\x1a", "old\r\nline\r\n"},
+                        // The mark is overwritten; what lay beyond the new text stays.
+                        Case{"old\x1a" "0123456789", "oldline\r\n56789"},
+                        Case{mark_far_back, mark_far_back + "line\r\n"}}) {
+    EXPECT_EQ(append_line(c.before), c.after) << c.before;
+  }
+}
+
+TEST_F(TextFiles, AppendingCreatesAMissingFile) {
+  TextFile file = open_text_for_append(context, "BBS\\new", Site::ActivityLog);
+  write_line(file, {"x"});
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/new"), "x\r\n");
+}
+
+TEST_F(TextFiles, OutputReplacesTheOldContent) {
+  host.files.put("BBS/out", "a much longer old content\r\n");
+  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  write_line(file, {"new"});
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/out"), "new\r\n");
+}
+
+TEST_F(TextFiles, ZoneAdvanceInAFileAlwaysWritesItsBlanks) {
+  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  write_line(file, {std::string(30, 'a'), ZoneAdvance{}, "b"});
+  write_line(file, {std::string(75, 'a'), ZoneAdvance{}, std::string(30, 'b')});
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/out"), std::string(30, 'a') + std::string(12, ' ') +
+                                                "b\r\n" + std::string(75, 'a') +
+                                                std::string(9, ' ') + std::string(30, 'b') +
+                                                "\r\n");
+}
+
+TEST_F(TextFiles, ControlCharactersAreWrittenAsTheirBytesAndDoNotCountAsColumns) {
+  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  write_line(file, {"\a\x1e", ZoneAdvance{}, "x"});
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/out"), "\a\x1e" + std::string(14, ' ') + "x\r\n");
+}
+
+TEST_F(TextFiles, NothingIsWrittenBeforeTheBufferFillsOrTheFileCloses) {
+  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  write_line(file, {"short"});
+  EXPECT_EQ(host.files.contents("BBS/out"), "");
+  write_line(file, {std::string(600, 'x')});
+  EXPECT_GE(host.files.contents("BBS/out").size(), 512u);
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/out").size(), 7u + 602u);
+}
+
+TEST_F(TextFiles, ADiskThatFillsEndsTheRunWhenTheLineIsWrittenOut) {
+  host.files.limit_space("BBS/out", 3);
+  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  write_line(file, {"@Echo Off"});
+  EXPECT_THROW(file.close(), RunEnded);
+  EXPECT_EQ(host.terminal.written, "\r\nDisk full in module TARVENDO at address 0007:0006\r\n");
+  EXPECT_EQ(host.files.contents("BBS/out"), "@Ec");
+}
+
+TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
+  host.files.fail("BBS/out", FileOperation::Open, FsError::NoFreeHandle);
+  EXPECT_THROW(open_text_for_output(context, "BBS\\out", Site::BatchFile), RunEnded);
+  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
+  host.terminal.written.clear();
+  host.files.fail("BBS/log", FileOperation::Open, FsError::NoFreeHandle);
+  EXPECT_THROW(open_text_for_append(context, "BBS\\log", Site::ActivityLog), RunEnded);
+  EXPECT_NE(host.terminal.written.find("Path/File access error"), std::string::npos);
+  host.terminal.written.clear();
+  host.files.fail("BBS/dir", FileOperation::Open, FsError::DirectoryFull);
+  EXPECT_THROW(open_text_for_output(context, "BBS\\dir", Site::BatchFile), RunEnded);
+  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
+}
+
+TEST(EndOfText, TheFirstMarkAmongTheLastBytesElseTheEnd) {
+  EXPECT_EQ(end_of_text("abc", 10, 13), 13u);
+  EXPECT_EQ(end_of_text("a\x1a" "b\x1a", 10, 14), 11u);
+}
+
+}  // namespace
+}  // namespace bbs

@@ -1,0 +1,69 @@
+// What the end-to-end tests share: runs of the built programs on a
+// temporary BBS home, and the screen lines they are expected to write.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_builder.h"
+#include "program_run.h"
+#include "temp_home.h"
+
+namespace bbs::testing {
+
+const std::string kBlanks20(20, ' ');
+const std::string kRule79(79, '-');
+
+inline ProgramResult run_in(const TempHome& home, const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& time = "1993-02-24 09:15:00",
+                            const std::string& node = "1") {
+  RunOptions options;
+  options.environment["WCNODEID"] = node;
+  options.environment["HOMEPATH"] = home.homepath();
+  options.fake_time = time;
+  return run_built_program(program, args, options);
+}
+
+inline ProgramResult tarvendo(const TempHome& home, const std::vector<std::string>& args,
+                              const std::string& time = "1993-02-24 09:15:00") {
+  return run_in(home, TARVENDO_PATH, args, time);
+}
+
+inline ProgramResult ruskelby(const TempHome& home, const std::vector<std::string>& args,
+                              const std::string& node = "1") {
+  return run_in(home, RUSKELBY_PATH, args, "1993-02-24 09:15:00", node);
+}
+
+// The redirected bytes of Tarvendo's screen lines.
+inline std::string tarvendo_banner() {
+  return "\r\nTarvendo - Version 1.2, 24th Feb 93\r\n\r\n";
+}
+inline std::string progress(const std::string& name) {
+  return "Checking " + name + kBlanks20 + "\x1e\r\n";
+}
+inline std::string request(const std::string& tag, const std::string& name) {
+  return tag + " PreScan Required for " + name + "\r\n";
+}
+inline std::string closing(int count, const std::string& tag) {
+  return " " + std::to_string(count) + " " + tag + " PreScans Requested" + kBlanks20 + "\r\n";
+}
+inline std::string no_requests() { return "No PreScans Required Today" + kBlanks20 + "\r\n"; }
+
+inline std::string alert(const std::string& message) { return "\r\n" + message + "\r\n\a\r\n"; }
+
+inline std::string error_entry(const std::string& program, const std::string& message,
+                               const std::string& time = "09:15",
+                               const std::string& date = "24-02-93") {
+  return kRule79 + "\r\n" + time + " " + program + " Version 1.2 on " + date + "\r\n" + message +
+         "\r\n";
+}
+
+inline std::string ruskelby_caller(const std::string& name, const std::string& place) {
+  return "\r\nRuskelby - Version 1.2, 24th Feb 92\r\n\r\nCurrent Caller is " + name + " from " +
+         place + "\r\n\r\n";
+}
+
+}  // namespace bbs::testing
