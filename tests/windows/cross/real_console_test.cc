@@ -91,13 +91,13 @@ class RealConsole : public ::testing::Test {
 
   // Runs a built program on this console and waits at most `seconds`.
   DWORD run(const std::string& program, const std::string& home, const std::string& argument,
-            int seconds) {
+            int seconds, HANDLE input = GetStdHandle(STD_INPUT_HANDLE)) {
     SetEnvironmentVariableA("WCNODEID", "1");
     SetEnvironmentVariableA("HOMEPATH", home.c_str());
     STARTUPINFOA start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdInput = input;
     start.hStdOutput = buffer_;
     start.hStdError = buffer_;
     PROCESS_INFORMATION child{};
@@ -230,6 +230,28 @@ TEST_F(RealConsole, TheFatalReportWaitsForOneFreshKey) {
   EXPECT_NE(screen.find(L"|Permission denied in module TARVENDO at address 0007:0003 "),
             std::wstring::npos);
   EXPECT_NE(screen.find(L"|Hit any key to return to system "), std::wstring::npos);
+}
+
+TEST_F(RealConsole, TheFatalReportDoesNotWaitForKeysFromElsewhere) {
+  std::string program = variable("BBS_TARVENDO_EXE");
+  std::string home = variable("BBS_HELD_HOME");
+  if (program.empty() || home.empty()) GTEST_SKIP() << "BBS_TARVENDO_EXE or BBS_HELD_HOME unset";
+  HANDLE batch = CreateFileA((home + "PreScan.bat").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(batch, INVALID_HANDLE_VALUE);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
+  DWORD status = run(program, home, "1", 20, nothing);
+  CloseHandle(nothing);
+  CloseHandle(batch);
+  EXPECT_EQ(status, 3u);
+  std::wstring screen;
+  for (int r = 0; r < Screen::kWindowRows; ++r) screen += row(r) + L"|";
+  EXPECT_NE(screen.find(L"|Permission denied in module TARVENDO at address 0007:0003 "),
+            std::wstring::npos);
+  EXPECT_EQ(screen.find(L"Hit any key"), std::wstring::npos) << "input is not the console";
 }
 
 }  // namespace
