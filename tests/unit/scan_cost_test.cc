@@ -3,6 +3,8 @@
 // of a whole run nothing but those reads and one console write per line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,22 @@ struct FieldCase {
   int most_reads;
 };
 
-// Places `stored` at the 1-based position of record `record`'s name field,
-// byte by byte as the positions round, in a file of filler bytes.
+// Places `stored` where record `record`'s name field lies, in a file of
+// filler bytes. With a whole record length the bytes follow one another from
+// 0-based r * L + 4, counted in whole numbers; with a fractional one each
+// lands where its stored position rounds.
 std::string file_with_field(const FieldCase& c, double record_length) {
-  double position = field_position(c.record, record_length, UserNameField);
   std::vector<std::uint64_t> offsets;
-  for (std::size_t i = 0; i < c.stored.size(); ++i) {
-    offsets.push_back(byte_position(position).offset);
-    position = next_position(position);
+  if (record_length == std::floor(record_length)) {
+    auto first = static_cast<std::uint64_t>(c.record) * static_cast<std::uint64_t>(record_length) +
+                 static_cast<std::uint64_t>(UserNameField) - 1;
+    for (std::size_t i = 0; i < c.stored.size(); ++i) offsets.push_back(first + i);
+  } else {
+    double position = field_position(c.record, record_length, UserNameField);
+    for (std::size_t i = 0; i < c.stored.size(); ++i) {
+      offsets.push_back(byte_position(position).offset);
+      position = next_position(position);
+    }
   }
   std::uint64_t end = offsets.empty() ? 0 : offsets.back() + 1;
   std::string bytes(end + 1000, '\0');
