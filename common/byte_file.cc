@@ -10,6 +10,7 @@ namespace {
 
 // Past this no file offset can reach; positions there read as 0.
 constexpr double kFurthestPosition = 4611686018427387904.0;  // 2^62
+constexpr std::uint64_t kFurthestOffset = 4611686018427387903;  // the same, 0-based
 
 }  // namespace
 
@@ -66,7 +67,7 @@ std::uint64_t ByteFile::checked_offset(double position, Step step, bool* beyond)
 
 std::uint8_t ByteFile::read_byte(double position) {
   std::uint8_t byte = 0;
-  read_bytes(&position, 1, &byte);
+  read_run(position, 1, &byte);
   return byte;
 }
 
@@ -93,6 +94,19 @@ void ByteFile::read_bytes(const double* positions, std::size_t count, std::uint8
       fail(failure_of_transfer(error), Step::Read);
   }
   for (std::size_t i = 0; i < count; ++i) bytes[i] = beyond[i] ? 0 : span[offsets[i] - first];
+}
+
+void ByteFile::read_run(double first, std::size_t count, std::uint8_t* bytes) {
+  if (count == 0) return;
+  bool far = false;
+  std::uint64_t offset = checked_offset(first, Step::Read, &far);
+  std::size_t reachable = far ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
+  std::size_t got = 0;
+  if (reachable > 0) {
+    if (FsError error = handle_->read_at(offset, bytes, reachable, &got); error != FsError::None)
+      fail(failure_of_transfer(error), Step::Read);
+  }
+  std::fill(bytes + std::min(got, count), bytes + count, 0);  // beyond the end: 0
 }
 
 void ByteFile::write_byte(double position, std::uint8_t byte) {

@@ -37,6 +37,9 @@ class ByteFile {
   // The bytes at the given 1-based positions, each rounded on its own, taken
   // in one access that covers them all.
   void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes);
+  // The byte at `first`, rounded like any position, and the count - 1 bytes
+  // after it, in one access.
+  void read_run(double first, std::size_t count, std::uint8_t* bytes);
   void write_byte(double position, std::uint8_t byte);
   void close();
 

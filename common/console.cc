@@ -33,16 +33,20 @@ std::string cursor_to(int row, int column) {
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {
-  for (char c : bytes) {
-    auto byte = static_cast<std::uint8_t>(c);
+  // Runs of plain bytes go on in one piece: a scan writes a line per record.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<std::uint8_t>(bytes[i]);
     if (byte == kLineFeed || byte == kReturn) {
+      pending_.append(bytes.data() + start, i - start);
       pending_ += kCrLf;
       column_ = 0;
-    } else {
-      pending_ += c;
-      if (byte >= 32) ++column_;
+      start = i + 1;
+    } else if (byte >= 32) {
+      ++column_;
     }
   }
+  pending_.append(bytes.data() + start, bytes.size() - start);
 }
 
 void StreamConsole::end_line() {

@@ -44,11 +44,19 @@ std::string read_length_prefixed_field(ByteFile& file, double record, double rec
   double position = field_position(record, record_length, field);
   std::uint8_t length = file.read_byte(position);
   if (length == 0) return "";
+  std::string text(length, '\0');
+  auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
+  if (std::floor(position) == position) {
+    // From a whole position each next one is exactly one more, in single
+    // precision below its limit as in double above it: the characters are
+    // the bytes in a row after the length byte. A scan then costs no work
+    // per character.
+    file.read_run(position + 1, length, bytes);
+    return text;
+  }
   std::vector<double> positions(length);
   for (double& p : positions) p = position = next_position(position);
-  std::string text(length, '\0');
-  file.read_bytes(positions.data(), positions.size(),
-                  reinterpret_cast<std::uint8_t*>(text.data()));
+  file.read_bytes(positions.data(), positions.size(), bytes);
   return text;
 }
 

@@ -1,0 +1,46 @@
+// Writes a BBS home with a user file of the given number of users.
+// Usage: make_user_file [--request RECORD]... [--last-memo2 TEXT] HOME USERS
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "user_file_generator.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: make_user_file [--request RECORD]... [--last-memo2 TEXT] HOME USERS\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bbs::bench::UserFileSpec spec;
+  std::string home;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--request" && i + 1 < argc) {
+      spec.morning_requests.push_back(std::strtoull(argv[++i], nullptr, 10));
+    } else if (word == "--last-memo2" && i + 1 < argc) {
+      spec.last_memo2 = argv[++i];
+    } else if (positional == 0) {
+      home = word;
+      ++positional;
+    } else if (positional == 1) {
+      spec.users = std::strtoull(word.c_str(), nullptr, 10);
+      ++positional;
+    } else {
+      return usage();
+    }
+  }
+  if (positional != 2 || spec.users == 0 || spec.last_memo2.size() > 255) return usage();
+  std::string error;
+  if (!bbs::bench::write_bbs_home(home, spec, &error)) {
+    std::fprintf(stderr, "make_user_file: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

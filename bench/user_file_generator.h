@@ -1,0 +1,47 @@
+// Host files of a BBS with many users, written as they stream out so that a
+// user file of any size costs no memory: ten conferences (records of 880
+// bytes), user k named "User " and k in six digits, and the caller on node 1
+// the last user. For measuring the programs and for the large-file tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bbs::bench {
+
+constexpr std::uint64_t kRecordLength = 880;
+constexpr std::uint64_t kConferenceFileBytes = 1500;
+// 0-based offsets of the length bytes within a record.
+constexpr std::uint64_t kNameOffset = 4;
+constexpr std::uint64_t kStateOffset = 259;
+constexpr std::uint64_t kMemo2Offset = 376;
+constexpr std::uint64_t kNodeRecordLength = 238;
+
+struct UserFileSpec {
+  std::uint64_t users = 1000;
+  // Records whose @STATE@ field holds "AM"; every other one holds "NO".
+  std::vector<std::uint64_t> morning_requests;
+  // The @MEMO2@ field of the last record; "NO" in all the others.
+  std::string last_memo2 = "NO";
+};
+
+std::string user_name(std::uint64_t record);
+
+// The byte that every offset holds outside the fields: never 0 and never a
+// letter, so that a stray write or a misplaced read shows.
+std::uint8_t filler_byte(std::uint64_t offset);
+
+// Hands the user file to `sink` in consecutive pieces, from offset 0: record
+// 0 and records 1 to `users`, nothing after the last.
+void generate_user_file(const UserFileSpec& spec,
+                        const std::function<void(std::string_view piece)>& sink);
+
+// Writes ConfDesc.dat and NodeInfo.dat into `home` and AllUsers.dat into
+// its Data directory, creating both directories. False, with `error` set,
+// when something cannot be written.
+bool write_bbs_home(const std::string& home, const UserFileSpec& spec, std::string* error);
+
+}  // namespace bbs::bench
