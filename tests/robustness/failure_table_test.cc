@@ -47,6 +47,9 @@ void put_socket(const std::string& path) {
   close(fd);
 }
 
+// Runs a program with a lower limit of open files.
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+
 void link_to_dev_full(const std::string& path) { ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); }
 
 struct RealFailure {
@@ -56,6 +59,9 @@ struct RealFailure {
   std::function<void(TempHome&, std::map<std::string, std::string>&)> spoil;
   std::string message;
   std::string location;
+  // When set, the run may hold no more files than this, standard input and
+  // output and error included.
+  int open_files = 0;
 };
 
 void PrintTo(const RealFailure& failure, std::ostream* out) { *out << failure.name; }
@@ -73,7 +79,21 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   std::string program = failure.program == Program::Tarvendo ? TARVENDO_PATH : RUSKELBY_PATH;
-  ProgramResult result = run_built_program(program, {"1"}, options);
+  std::vector<std::string> args = {"1"};
+  if (failure.open_files > 0) {
+#ifdef BBS_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs file handles of its own";
+#endif
+    if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not there";
+    // Handles the test process leaves open would count against the limit.
+    args = {"-c",
+            "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
+            "done; exec " + std::string(kPrlimit) + " --nofile=" +
+                std::to_string(failure.open_files) + " \"$0\" 1",
+            program};
+    program = "/bin/bash";
+  }
+  ProgramResult result = run_built_program(program, args, options);
 
   EXPECT_EQ(result.status, kExitUnforeseenFailure) << result.output;
   EXPECT_NE(result.output.find("\r\n" + report(failure.program, failure.message, failure.location) +
@@ -129,6 +149,12 @@ const RealFailure kRealFailures[] = {
        put_socket(home.path() + "/NodeInfo.dat");
      },
      "Device I/O error", "0005:0001"},
+    // Tarvendo holds the user file open when it creates the batch file.
+    {"NoHandleForTheBatchFile", Program::Tarvendo, [](TempHome&, auto&) {}, "Too many files",
+     "0007:0003", 4},
+    // Ruskelby holds the user file open when it opens the activity log.
+    {"NoHandleForTheActivityLog", Program::Ruskelby, [](TempHome&, auto&) {},
+     "Path/File access error", "0002:0003", 4},
     {"NegativeNodeNumber", Program::Ruskelby,
      [](TempHome&, auto& env) { env["WCNODEID"] = "-1"; }, "Bad record number", "0005:0005"},
 };
@@ -181,22 +207,12 @@ const SeamFailure kSeamFailures[] = {
        host.files.fail("BBS/Activity.001", FileOperation::Open, FsError::ShareViolation);
      },
      "Permission denied", "0002:0003"},
-    {"NoHandleForTheBatchFile", Program::Tarvendo,
-     [](FakeHost& host) {
-       host.files.fail("BBS/PreScan.bat", FileOperation::Open, FsError::NoFreeHandle);
-     },
-     "Too many files", "0007:0003"},
     {"NoRoomForANewErrorLog", Program::Ruskelby,
      [](FakeHost& host) {
        host.environment.variables["WCNODEID"] = "2";  // nobody on node 2
        host.files.fail("BBS/Error.log", FileOperation::Open, FsError::DirectoryFull);
      },
      "Too many files", "0001:0001"},
-    {"NoHandleForTheSharedActivityLog", Program::Ruskelby,
-     [](FakeHost& host) {
-       host.files.fail("BBS/Activity.001", FileOperation::Open, FsError::NoFreeHandle);
-     },
-     "Path/File access error", "0002:0003"},
     {"EmptyFileThatCannotBeRemoved", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.put("BBS/ConfDesc.dat", "");
