@@ -13,7 +13,6 @@
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
-#include "prescan_batch.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "stops.h"
@@ -133,12 +132,30 @@ void check_tarvendo_traces(const FakeHost& fake, const Host& host) {
     const std::string& line = lines[i];
     FUZZ_CHECK(line.rfind("TomCat ", 0) == 0);
     FUZZ_CHECK(line.size() >= 16 && line.compare(line.size() - 9, 9, " /PreScan") == 0);
-    FUZZ_CHECK(bbs::name_may_stand_in_batch_line(line.substr(7, line.size() - 16)));
+    for (char c : line.substr(7, line.size() - 16))
+      FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != '<' && c != '>' && c != '|' && c != '%');
   }
   std::string expected = "      * PreScanned TomCat Packets Requested by" +
                          bbs::number_item_text(static_cast<float>(lines.size() - 1)) +
                          "Callers\r\n";
   FUZZ_CHECK(fake.files.contents(log_path) == expected);
+}
+
+// A length-prefixed field of the file's bytes; past the end they read 0.
+std::string field_text(const std::string& file, double record, double record_length,
+                       double field) {
+  auto byte = [&](double position) {
+    bbs::BytePosition at = bbs::byte_position(position);
+    return at.bad || at.beyond || at.offset >= file.size() ? '\0' : file[at.offset];
+  };
+  double position = bbs::field_position(record, record_length, field);
+  std::size_t length = static_cast<std::uint8_t>(byte(position));
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    position = bbs::next_position(position);
+    text += byte(position);
+  }
+  return text;
 }
 
 // The only bytes Ruskelby may change: a length byte 2 and a new status, at
@@ -167,9 +184,10 @@ void check_ruskelby_write(const FakeHost& fake, const Host& host, const std::str
       expected[at.offset] = c;
       position = bbs::next_position(position);
     }
-    if (after == expected) return;
+    std::string old = field_text(before, record, geometry.record_length, status_at);
+    if (after == expected && status == (old == "AM" ? "PM" : old == "PM" ? "NO" : "AM")) return;
   }
-  FUZZ_CHECK(!"the user file changed outside a caller's status field");
+  FUZZ_CHECK(!"the user file changed otherwise than by one step of a status field");
 }
 
 }  // namespace
