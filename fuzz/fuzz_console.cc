@@ -134,8 +134,10 @@ void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int c
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   bbs::fuzzing::Input in(data, size);
   std::uint8_t flags = in.byte();
-  int row = in.byte() % Screen::kRows;
-  int column = in.byte() % Screen::kColumns;
+  // Where the terminal says its cursor is, 0-based; a terminal larger than
+  // the screen, or a garbled reply, can say anything.
+  int row = static_cast<int>(in.byte()) - 8;
+  int column = static_cast<int>(in.byte()) - 8;
   if (flags & 1) {
     feed_model(in.rest(), row, column);
   } else {

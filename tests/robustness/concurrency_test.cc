@@ -1,8 +1,9 @@
-// Several nodes at once: Ruskelby runs for the callers of four nodes and
-// repeated Tarvendo runs, all against one user file whose other records
-// another program keeps rewriting meanwhile. Nothing is locked, so what must
-// hold is that every run ends normally, the file keeps its size and no byte
-// but the callers' status fields differs from what the other program wrote.
+// Several nodes at once: Ruskelby runs for the callers of four nodes and for
+// a caller without a user record, and repeated Tarvendo runs, all against one
+// user file whose other records another program keeps rewriting meanwhile.
+// Nothing is locked, so what must hold is that every run ends normally (the
+// stranger's in the foreseen stop), the file keeps its size and no byte but
+// the callers' status fields differs from what the other program wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +27,9 @@ constexpr int kNodes = 4;
 constexpr int kFirstCaller = 40;
 constexpr int kRunsPerLane = 40;
 constexpr int kTarvendoNode = 9;
+// A node whose caller has no user record: each run there ends in the
+// foreseen stop and adds an entry to Error.log.
+constexpr int kStrangerNode = 5;
 constexpr double kRecordLength = 880;  // ten conferences
 
 std::string caller_name(int node) { return "Caller of node " + std::to_string(node); }
@@ -42,6 +46,7 @@ HostDescription busy_host() {
     }
   }
   for (int n = 1; n <= kNodes; ++n) host.nodes.push_back({n, caller_name(n), "Leeds"});
+  host.nodes.push_back({kStrangerNode, "Stranger", "Nowhere"});
   return host;
 }
 
@@ -93,6 +98,7 @@ class OtherProgram {
 };
 
 struct Lane {
+  int expected_status = 0;
   std::vector<ProgramResult> results;
 };
 
@@ -111,11 +117,11 @@ std::string after_steps(std::string status, int steps) {
   return status;
 }
 
-int line_count(const std::string& text) {
-  int lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-    ++lines;
-  return lines;
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 
 TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
@@ -130,12 +136,15 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
   std::atomic<bool> stop{false};
   std::thread churn([&] { other.run(stop); });
 
-  std::vector<Lane> lanes(kNodes + 1);
+  std::vector<Lane> lanes(kNodes + 2);
   std::vector<std::thread> runs;
   for (int n = 1; n <= kNodes; ++n)
     runs.emplace_back(run_lane, RUSKELBY_PATH, std::to_string(n), home.homepath(), &lanes[n - 1]);
   runs.emplace_back(run_lane, TARVENDO_PATH, std::to_string(kTarvendoNode), home.homepath(),
                     &lanes[kNodes]);
+  lanes[kNodes + 1].expected_status = 1;
+  runs.emplace_back(run_lane, RUSKELBY_PATH, std::to_string(kStrangerNode), home.homepath(),
+                    &lanes[kNodes + 1]);
   for (std::thread& t : runs) t.join();
   stop = true;
   churn.join();
@@ -143,12 +152,17 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
   for (const Lane& lane : lanes) {
     ASSERT_EQ(lane.results.size(), static_cast<std::size_t>(kRunsPerLane));
     for (const ProgramResult& result : lane.results) {
-      EXPECT_EQ(result.status, 0) << result.output;
+      EXPECT_EQ(result.status, lane.expected_status) << result.output;
       EXPECT_EQ(result.output.find(" in module "), std::string::npos) << result.output;
     }
   }
   EXPECT_GT(other.writes, 0);
-  EXPECT_FALSE(home.exists("Error.log"));
+  // One entry of three lines per stop on the stranger's node, none else.
+  std::string errors = home.read("Error.log");
+  EXPECT_EQ(count_of(errors, "\r\n"), 3 * kRunsPerLane);
+  EXPECT_EQ(count_of(errors, "\r\n*** Can't Find Current Callers Record!! ***\r\n"),
+            kRunsPerLane);
+  EXPECT_FALSE(home.exists("Activity.005"));
 
   std::string actual = home.read("Data/AllUsers.dat");
   ASSERT_EQ(actual.size(), size);
@@ -158,7 +172,7 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
     EXPECT_EQ(actual.substr(at, 3), status) << "node " << n;
     expected.replace(at, 3, status);
     std::string log = home.read("Activity.00" + std::to_string(n));
-    EXPECT_EQ(line_count(log), kRunsPerLane) << log;
+    EXPECT_EQ(count_of(log, "\r\n"), kRunsPerLane) << log;
   }
   for (std::size_t i = 0; i < size; ++i)
     ASSERT_EQ(actual[i], expected[i]) << "byte at 0-based offset " << i;
