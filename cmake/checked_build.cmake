@@ -5,6 +5,11 @@ if(BBS_SANITIZE)
                           -fno-omit-frame-pointer)
   add_compile_options(${BBS_SANITIZER_FLAGS})
   add_link_options(${BBS_SANITIZER_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The runtime linked in, as clang does: the end-to-end runs preload the
+    # time-faking library, which a shared runtime refuses to follow.
+    add_link_options(-static-libasan -static-libubsan)
+  endif()
   add_library(bbs_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cc)
   link_libraries(bbs_sanitizer_defaults)
 endif()
