@@ -66,6 +66,7 @@ Host host_from(bbs::fuzzing::Input& in, std::uint8_t flags, FakeHost& fake) {
   Host host;
   host.ruskelby = flags & 1;
   fake.terminal.is_terminal = flags & 2;
+  if (flags & 0x40) fake.terminal.cursor = bbs::CursorPosition{in.byte() % 27, in.byte() % 82};
   fake.clock.reading.hour = in.byte() % 24;
   fake.clock.reading.minute = in.byte() % 60;
   host.node_id = in.text(8);
