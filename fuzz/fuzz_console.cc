@@ -1,0 +1,147 @@
+// The console fed any bytes: the cursor never leaves the 80x24 text window,
+// row 25 is never written, the terminal is never sent a host byte that could
+// drive it or a cursor move outside the window, and redirected output turns
+// every line break into CR LF.
+#include <cstdio>
+#include <vector>
+
+#include "console.h"
+#include "fakes.h"
+#include "fuzz_check.h"
+#include "screen.h"
+#include "text_output.h"
+
+namespace {
+
+using bbs::Item;
+using bbs::Screen;
+
+void check_cursor(const Screen& screen) {
+  FUZZ_CHECK(screen.cursor_row() >= 0 && screen.cursor_row() < Screen::kWindowRows);
+  FUZZ_CHECK(screen.cursor_column() >= 0 && screen.cursor_column() < Screen::kColumns);
+}
+
+// The bytes straight into the model, with something already on row 25.
+void feed_model(const std::string& bytes, int row, int column) {
+  Screen screen;
+  const bbs::Cell status_line{'#', 12, 1};
+  for (int c = 0; c < Screen::kColumns; ++c) screen.preset(Screen::kRows - 1, c, status_line);
+  screen.start_at(row, column);
+  for (char c : bytes) {
+    screen.write(static_cast<std::uint8_t>(c));
+    check_cursor(screen);
+  }
+  screen.line_end();
+  check_cursor(screen);
+  for (int c = 0; c < Screen::kColumns; ++c) {
+    const bbs::Cell& cell = screen.cell(Screen::kRows - 1, c);
+    FUZZ_CHECK(cell.byte == '#' && cell.foreground == 12 && cell.background == 1);
+  }
+}
+
+void write_items(bbs::LineSink& sink, const std::vector<Item>& items) {
+  switch (items.size()) {
+    case 0: bbs::write_line(sink, {}); break;
+    case 1: bbs::write_line(sink, {items[0]}); break;
+    case 2: bbs::write_line(sink, {items[0], items[1]}); break;
+    case 3: bbs::write_line(sink, {items[0], items[1], items[2]}); break;
+    default: bbs::write_line(sink, {items[0], items[1], items[2], items[3]}); break;
+  }
+}
+
+// Escape sequences are the renderer's own; of the other control bytes only
+// the bell and the line feed that scrolls the window may reach the terminal.
+void check_terminal_bytes(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == 0x1b) {
+      FUZZ_CHECK(i + 1 < out.size() && out[i + 1] == '[');
+      std::size_t end = out.find_first_not_of("0123456789;", i + 2);
+      FUZZ_CHECK(end != std::string::npos);
+      if (out[end] == 'H') {
+        int row = 0, column = 0;
+        FUZZ_CHECK(std::sscanf(out.c_str() + i, "\x1b[%d;%dH", &row, &column) == 2);
+        FUZZ_CHECK(row >= 1 && row <= Screen::kWindowRows);
+        FUZZ_CHECK(column >= 1 && column <= Screen::kColumns);
+      } else {
+        FUZZ_CHECK(out[end] == 'm' || out[end] == 'r' || out[end] == 'K');
+      }
+      i = end;
+      continue;
+    }
+    if (byte < 0x20) FUZZ_CHECK(byte == 0x07 || byte == 0x0a);
+    FUZZ_CHECK(byte != 0x7f);
+  }
+}
+
+void check_stream_bytes(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r') FUZZ_CHECK(i + 1 < out.size() && out[i + 1] == '\n');
+    if (out[i] == '\n') FUZZ_CHECK(i > 0 && out[i - 1] == '\r');
+  }
+}
+
+// The rest of the bytes as lines of up to four items, through both kinds of
+// console at once.
+void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int column) {
+  bbs::testing::FakeTerminal screen_terminal;
+  screen_terminal.is_terminal = true;
+  screen_terminal.shows_utf8 = utf8;
+  screen_terminal.cursor = bbs::CursorPosition{row + 1, column + 1};
+  bbs::ScreenConsole screen_console(screen_terminal, bbs::ConsoleOptions{colour});
+  bbs::testing::FakeTerminal stream_terminal;
+  bbs::StreamConsole stream_console(stream_terminal);
+  const Screen& screen = screen_console.screen();
+  check_cursor(screen);
+
+  // The items view these texts: room for a whole line, never reallocated.
+  std::vector<std::string> texts;
+  texts.reserve(4);
+  for (int line = 0; !in.empty() && line < 500; ++line) {
+    std::vector<Item> items;
+    texts.clear();
+    int count = in.byte() % 5;
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t kind = in.byte();
+      if (kind % 4 == 0) {
+        items.push_back(bbs::ZoneAdvance{});
+      } else if (kind % 4 == 1) {
+        items.push_back(bbs::NumberItem{in.real()});
+      } else if (kind % 4 == 2) {
+        bbs::set_text_colour(screen_console, in.byte() % 16);
+        if (kind & 0x80) bbs::clear_screen(screen_console);
+      } else {
+        texts.push_back(in.text(200));
+        items.push_back(std::string_view(texts.back()));
+      }
+    }
+    write_items(screen_console, items);
+    write_items(stream_console, items);
+    check_cursor(screen);
+  }
+  screen_console.finish();
+  stream_console.finish();
+  for (int c = 0; c < Screen::kColumns; ++c) {
+    const bbs::Cell& cell = screen.cell(Screen::kRows - 1, c);
+    FUZZ_CHECK(cell.byte == ' ' && cell.foreground == 7 && cell.background == 0);
+  }
+  check_terminal_bytes(screen_terminal.written);
+  check_stream_bytes(stream_terminal.written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  bbs::fuzzing::Input in(data, size);
+  std::uint8_t flags = in.byte();
+  // Where the terminal says its cursor is, 0-based; a terminal larger than
+  // the screen, or a garbled reply, can say anything.
+  int row = static_cast<int>(in.byte()) - 8;
+  int column = static_cast<int>(in.byte()) - 8;
+  if (flags & 1) {
+    feed_model(in.rest(), row, column);
+  } else {
+    write_lines(in, flags & 2, flags & 4, row, column);
+  }
+  return 0;
+}

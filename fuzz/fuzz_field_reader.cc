@@ -1,0 +1,148 @@
+// The length-prefixed field over any file contents, record number, record
+// length and field position: the reader takes exactly the bytes the length
+// byte names and changes nothing; the writer changes exactly the 1 + n bytes
+// of its field; a position of 0 or less and an over-long text end the run
+// with their fatal report.
+#include <cmath>
+#include <vector>
+
+#include "byte_file.h"
+#include "console.h"
+#include "fakes.h"
+#include "fuzz_check.h"
+#include "host_files.h"
+#include "stops.h"
+
+namespace {
+
+constexpr const char* kUserFile = "BBS/Data/AllUsers.dat";
+// Below this every position of a field is a whole single, so the check can
+// work the positions out on its own.
+constexpr double kCheckedRange = 16777216.0 - 512;
+
+struct Where {
+  double record;
+  double record_length;
+  double field;
+};
+
+Where where_from(bbs::fuzzing::Input& in, std::uint8_t flags) {
+  Where w;
+  w.record = (flags & 1) ? in.real() : in.byte() % 32;
+  w.record_length = (flags & 2) ? in.real()
+                                : bbs::measure_record_length(in.word() & 0xfffff).record_length;
+  static constexpr double kFields[] = {bbs::UserNameField, bbs::StateField, bbs::Memo2Field,
+                                       bbs::NodeCallerNameField, bbs::NodeCallerPlaceField};
+  w.field = (flags & 4) ? in.real() : kFields[in.byte() % 5];
+  return w;
+}
+
+// The 0-based offsets of the field's bytes as the layer's rules give them,
+// or nothing when one of them is 0 or less.
+bool field_offsets(const Where& w, std::size_t count, std::vector<std::uint64_t>* offsets) {
+  float p = static_cast<float>(w.record * w.record_length + w.field);
+  for (std::size_t i = 0; i <= count; ++i) {
+    double whole = std::nearbyint(p);
+    if (whole <= 0) return false;
+    offsets->push_back(static_cast<std::uint64_t>(whole) - 1);
+    p = static_cast<float>(static_cast<double>(p) + 1);
+  }
+  return true;
+}
+
+std::uint8_t byte_at(const std::string& file, std::uint64_t offset) {
+  return offset < file.size() ? static_cast<std::uint8_t>(file[offset]) : 0;
+}
+
+struct Outcome {
+  bool ended = false;
+  int status = 0;
+};
+
+template <typename Action>
+Outcome attempt(Action action) {
+  Outcome outcome;
+  try {
+    action();
+  } catch (const bbs::RunEnded& ended) {
+    outcome.ended = true;
+    outcome.status = ended.status;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  bbs::fuzzing::Input in(data, size);
+  std::uint8_t flags = in.byte();
+  Where w = where_from(in, flags);
+  std::string new_text = (flags & 8) ? std::string(256 + in.byte(), 'X') : in.text();
+  std::string before = in.rest();
+
+  bbs::testing::FakeHost host;
+  host.files.put(kUserFile, before);
+  bbs::StreamConsole console(host.terminal);
+  bbs::RunContext context;
+  context.program_name = "Ruskelby";
+  context.platform = host.platform();
+  context.console = &console;
+
+  double first = w.record * w.record_length + w.field;
+  bool checked = std::isfinite(first) && std::fabs(first) < kCheckedRange;
+
+  std::string text;
+  Outcome read = attempt([&] {
+    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    text = bbs::read_length_prefixed_field(file, w.record, w.record_length, w.field);
+    file.close();
+  });
+  FUZZ_CHECK(host.files.contents(kUserFile) == before);
+  if (read.ended) {
+    FUZZ_CHECK(read.status == bbs::kExitUnforeseenFailure);
+    FUZZ_CHECK(host.terminal.written.find("Bad record number") != std::string::npos);
+  }
+  if (checked) {
+    std::vector<std::uint64_t> length_offset;
+    bool good = field_offsets(w, 0, &length_offset);
+    FUZZ_CHECK(read.ended == !good);
+    if (good) {
+      std::uint8_t length = byte_at(before, length_offset[0]);
+      std::vector<std::uint64_t> offsets;
+      FUZZ_CHECK(field_offsets(w, length, &offsets));
+      FUZZ_CHECK(text.size() == length);
+      for (std::size_t i = 0; i < length; ++i)
+        FUZZ_CHECK(static_cast<std::uint8_t>(text[i]) == byte_at(before, offsets[i + 1]));
+    }
+  }
+  if (read.ended) return 0;
+  // Far positions would make the memory file system hold a file that long.
+  if (!checked && new_text.size() <= 255) return 0;
+
+  host.terminal.written.clear();
+  Outcome write = attempt([&] {
+    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::write_length_prefixed_field(file, w.record, w.record_length, w.field, new_text);
+    file.close();
+  });
+  std::string after = host.files.contents(kUserFile);
+  if (new_text.size() > 255) {
+    FUZZ_CHECK(write.ended && write.status == bbs::kExitUnforeseenFailure);
+    FUZZ_CHECK(host.terminal.written.find("Illegal function call") != std::string::npos);
+    FUZZ_CHECK(after == before);
+    return 0;
+  }
+  FUZZ_CHECK(!write.ended);
+  // Each byte goes to its own rounded position, the length byte first; with
+  // positions halfway between bytes a later byte may land on an earlier one.
+  std::vector<std::uint64_t> offsets;
+  FUZZ_CHECK(field_offsets(w, new_text.size(), &offsets));
+  std::string expected = before;
+  std::string field = static_cast<char>(new_text.size()) + new_text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (expected.size() <= offsets[i]) expected.resize(offsets[i] + 1, '\0');
+    expected[offsets[i]] = field[i];
+  }
+  FUZZ_CHECK(after == expected);
+  return 0;
+}

@@ -1,0 +1,182 @@
+// Several nodes at once: Ruskelby runs for the callers of four nodes and for
+// a caller without a user record, and repeated Tarvendo runs, all against one
+// user file whose other records another program keeps rewriting meanwhile.
+// Nothing is locked, so what must hold is that every run ends normally (the
+// stranger's in the foreseen stop), the file keeps its size and no byte but
+// the callers' status fields differs from what the other program wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include "host_builder.h"
+#include "host_files.h"
+#include "program_run.h"
+#include "temp_home.h"
+
+namespace bbs::testing {
+namespace {
+
+constexpr int kUsers = 60;
+constexpr int kNodes = 4;
+// The callers' records lie past records that keep changing, so each scan
+// reads through them.
+constexpr int kFirstCaller = 40;
+constexpr int kRunsPerLane = 40;
+constexpr int kTarvendoNode = 9;
+// A node whose caller has no user record: each run there ends in the
+// foreseen stop and adds an entry to Error.log.
+constexpr int kStrangerNode = 5;
+constexpr double kRecordLength = 880;  // ten conferences
+
+std::string caller_name(int node) { return "Caller of node " + std::to_string(node); }
+
+HostDescription busy_host() {
+  HostDescription host;
+  host.conference_bytes = 1500;
+  for (int r = 1; r <= kUsers; ++r) {
+    bool caller = r >= kFirstCaller && r < kFirstCaller + kNodes;
+    if (caller) {
+      host.users.push_back({caller_name(r - kFirstCaller + 1), "NO", "PM"});
+    } else {
+      host.users.push_back({"Other " + std::to_string(r), r % 2 ? "AM" : "PM", "NO"});
+    }
+  }
+  for (int n = 1; n <= kNodes; ++n) host.nodes.push_back({n, caller_name(n), "Leeds"});
+  host.nodes.push_back({kStrangerNode, "Stranger", "Nowhere"});
+  return host;
+}
+
+bool is_caller_record(int record) {
+  return record >= kFirstCaller && record < kFirstCaller + kNodes;
+}
+
+std::uint64_t field_offset(int record, double field) {
+  return byte_position(field_position(record, kRecordLength, field)).offset;
+}
+
+// The other program: rewrites the names and both status fields of records
+// that belong to no caller, each field in one write, and keeps the bytes it
+// wrote so that the file's last state is known.
+class OtherProgram {
+ public:
+  OtherProgram(const std::string& path, std::string* expected)
+      : fd_(open(path.c_str(), O_RDWR)), expected_(expected) {}
+  ~OtherProgram() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool opened() const { return fd_ >= 0; }
+
+  void run(const std::atomic<bool>& stop) {
+    std::mt19937 random(7);
+    static const char* const kStatuses[] = {"AM", "PM", "NO", "am", "AM ", ""};
+    while (!stop) {
+      int record = 1 + static_cast<int>(random() % kUsers);
+      if (is_caller_record(record)) continue;
+      // Never a caller's name, even read half old and half new.
+      std::string name = "Other " + std::to_string(random() % 100000);
+      put(field_offset(record, UserNameField), name);
+      put(field_offset(record, StateField), kStatuses[random() % 6]);
+      put(field_offset(record, Memo2Field), kStatuses[random() % 6]);
+      ++writes;
+    }
+  }
+  int writes = 0;
+
+ private:
+  void put(std::uint64_t offset, const std::string& text) {
+    std::string field = static_cast<char>(text.size()) + text;
+    ASSERT_EQ(pwrite(fd_, field.data(), field.size(), static_cast<off_t>(offset)),
+              static_cast<ssize_t>(field.size()));
+    expected_->replace(offset, field.size(), field);
+  }
+  int fd_;
+  std::string* expected_;
+};
+
+struct Lane {
+  int expected_status = 0;
+  std::vector<ProgramResult> results;
+};
+
+void run_lane(const std::string& program, const std::string& node, const std::string& home,
+              Lane* lane) {
+  RunOptions options;
+  options.fake_time = "";
+  options.environment = {{"WCNODEID", node}, {"HOMEPATH", home}};
+  for (int i = 0; i < kRunsPerLane; ++i)
+    lane->results.push_back(run_built_program(program, {"1"}, options));
+}
+
+std::string after_steps(std::string status, int steps) {
+  for (int i = 0; i < steps; ++i)
+    status = status == "AM" ? "PM" : status == "PM" ? "NO" : "AM";
+  return status;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
+  TempHome home;
+  home.build(busy_host());
+  const std::string users_path = home.path() + "/Data/AllUsers.dat";
+  std::string expected = home.read("Data/AllUsers.dat");
+  const std::size_t size = expected.size();
+
+  OtherProgram other(users_path, &expected);
+  ASSERT_TRUE(other.opened());
+  std::atomic<bool> stop{false};
+  std::thread churn([&] { other.run(stop); });
+
+  std::vector<Lane> lanes(kNodes + 2);
+  std::vector<std::thread> runs;
+  for (int n = 1; n <= kNodes; ++n)
+    runs.emplace_back(run_lane, RUSKELBY_PATH, std::to_string(n), home.homepath(), &lanes[n - 1]);
+  runs.emplace_back(run_lane, TARVENDO_PATH, std::to_string(kTarvendoNode), home.homepath(),
+                    &lanes[kNodes]);
+  lanes[kNodes + 1].expected_status = 1;
+  runs.emplace_back(run_lane, RUSKELBY_PATH, std::to_string(kStrangerNode), home.homepath(),
+                    &lanes[kNodes + 1]);
+  for (std::thread& t : runs) t.join();
+  stop = true;
+  churn.join();
+
+  for (const Lane& lane : lanes) {
+    ASSERT_EQ(lane.results.size(), static_cast<std::size_t>(kRunsPerLane));
+    for (const ProgramResult& result : lane.results) {
+      EXPECT_EQ(result.status, lane.expected_status) << result.output;
+      EXPECT_EQ(result.output.find(" in module "), std::string::npos) << result.output;
+    }
+  }
+  EXPECT_GT(other.writes, 0);
+  // One entry of three lines per stop on the stranger's node, none else.
+  std::string errors = home.read("Error.log");
+  EXPECT_EQ(count_of(errors, "\r\n"), 3 * kRunsPerLane);
+  EXPECT_EQ(count_of(errors, "\r\n*** Can't Find Current Callers Record!! ***\r\n"),
+            kRunsPerLane);
+  EXPECT_FALSE(home.exists("Activity.005"));
+
+  std::string actual = home.read("Data/AllUsers.dat");
+  ASSERT_EQ(actual.size(), size);
+  const std::string status = "\x02" + after_steps("NO", kRunsPerLane);
+  for (int n = 1; n <= kNodes; ++n) {
+    std::uint64_t at = field_offset(kFirstCaller + n - 1, StateField);
+    EXPECT_EQ(actual.substr(at, 3), status) << "node " << n;
+    expected.replace(at, 3, status);
+    std::string log = home.read("Activity.00" + std::to_string(n));
+    EXPECT_EQ(count_of(log, "\r\n"), kRunsPerLane) << log;
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    ASSERT_EQ(actual[i], expected[i]) << "byte at 0-based offset " << i;
+}
+
+}  // namespace
+}  // namespace bbs::testing
