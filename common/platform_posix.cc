@@ -296,9 +296,10 @@ class PosixTerminal : public Terminal {
   void set_interrupt_cleanup(std::string_view bytes) override {
     cleanup_length = 0;
     std::size_t n = std::min(bytes.size(), kCleanupCapacity);
+    if (n == 0) return;
     std::memcpy(cleanup_bytes, bytes.data(), n);
     cleanup_length = static_cast<sig_atomic_t>(n);
-    if (n > 0) catch_ending_signals();
+    catch_ending_signals();
   }
 
  private:
