@@ -15,8 +15,10 @@ bool name_may_stand_in_batch_line(std::string_view name) {
       case '|':
       case '%':
       case '&':
-      case '^': return false;
-      default: break;
+      case '^':
+        return false;
+      default:
+        break;
     }
   }
   return true;
@@ -33,7 +35,9 @@ void PreScanBatch::add_request(std::string_view name) {
   write_line(file_, {"TomCat ", name, " /PreScan"});
 }
 
-void PreScanBatch::close() { file_.close(); }
+void PreScanBatch::close() {
+  file_.close();
+}
 
 void PreScanBatch::discard() {
   if (FsError error = context_->platform.files->remove(path_); error != FsError::None)
@@ -42,8 +46,8 @@ void PreScanBatch::discard() {
 
 void record_prescan_run(const RunContext& context, float request_count) {
   TextFile log = open_activity_log(context);
-  write_line(log,
-             {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count}, "Callers"});
+  write_line(log, {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count},
+                   "Callers"});
   log.close();
 }
 

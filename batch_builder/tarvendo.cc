@@ -37,8 +37,8 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   double field = status_field(context);
   float requests = 0;
   for (double record = 1; record <= geometry.user_count; ++record) {
-    std::string name = read_length_prefixed_field(users, record, geometry.record_length,
-                                                  UserNameField);
+    std::string name =
+        read_length_prefixed_field(users, record, geometry.record_length, UserNameField);
     std::string status = read_length_prefixed_field(users, record, geometry.record_length, field);
     write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
     if (status != tag || !name_may_stand_in_batch_line(name)) continue;
@@ -59,8 +59,7 @@ void run_tarvendo(const RunContext& context) {
   UserFile user_file = open_user_file(context);
   PreScanBatch batch = PreScanBatch::create(context);
 
-  float requests =
-      scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
+  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
   batch.close();
   user_file.users.close();
 

@@ -1,11 +1,12 @@
 // The half-day tag, the names a batch line may carry, and the batch file's
 // operations on a memory file system.
+#include "tarvendo.h"
+
 #include <gtest/gtest.h>
 
 #include "fakes.h"
 #include "host_builder.h"
 #include "prescan_batch.h"
-#include "tarvendo.h"
 
 namespace bbs {
 namespace {
@@ -18,20 +19,18 @@ TEST(HalfDayTag, TheClockTextDecidesWithItsHundredthsRoundedIn) {
     ClockReading now;
     const char* tag;
   };
-  for (const Case& c : {Case{{1993, 2, 24, 0, 0, 0, 0}, "AM"},
-                        Case{{1993, 2, 24, 11, 59, 59, 49}, "AM"},
-                        Case{{1993, 2, 24, 11, 59, 59, 50}, "PM"},
-                        Case{{1993, 2, 24, 12, 0, 0, 0}, "PM"},
-                        Case{{1993, 2, 24, 23, 59, 59, 50}, "PM"},
-                        Case{{1993, 2, 24, 9, 15, 0, 0}, "AM"}}) {
-    EXPECT_EQ(half_day_tag(c.now), c.tag) << c.now.hour << ":" << c.now.minute << ":"
-                                          << c.now.second << "." << c.now.hundredths;
+  for (const Case& c :
+       {Case{{1993, 2, 24, 0, 0, 0, 0}, "AM"}, Case{{1993, 2, 24, 11, 59, 59, 49}, "AM"},
+        Case{{1993, 2, 24, 11, 59, 59, 50}, "PM"}, Case{{1993, 2, 24, 12, 0, 0, 0}, "PM"},
+        Case{{1993, 2, 24, 23, 59, 59, 50}, "PM"}, Case{{1993, 2, 24, 9, 15, 0, 0}, "AM"}}) {
+    EXPECT_EQ(half_day_tag(c.now), c.tag)
+        << c.now.hour << ":" << c.now.minute << ":" << c.now.second << "." << c.now.hundredths;
   }
 }
 
 TEST(BatchLineNames, RefuseControlCharactersAndTheInterpretersSpecialCharacters) {
-  for (const char* name : {"A<B", "A>B", "A|B", "100%", "X & DEL *.*", "A^B", "Tab\tName",
-                           "\x1b[2J", "\x7f\x01"}) {
+  for (const char* name :
+       {"A<B", "A>B", "A|B", "100%", "X & DEL *.*", "A^B", "Tab\tName", "\x1b[2J", "\x7f\x01"}) {
     EXPECT_FALSE(name_may_stand_in_batch_line(name)) << name;
   }
   EXPECT_FALSE(name_may_stand_in_batch_line(std::string("A\0B", 3)));

@@ -9,7 +9,7 @@ namespace bbs {
 namespace {
 
 // Past this no file offset can reach; positions there read as 0.
-constexpr double kFurthestPosition = 4611686018427387904.0;  // 2^62
+constexpr double kFurthestPosition = 4611686018427387904.0;     // 2^62
 constexpr std::uint64_t kFurthestOffset = 4611686018427387903;  // the same, 0-based
 
 }  // namespace
@@ -31,8 +31,7 @@ BytePosition byte_position(double position) {
   return result;
 }
 
-ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site site,
-                       Step step) {
+ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site site, Step step) {
   FileSystem& files = *context.platform.files;
   std::unique_ptr<FileHandle> handle;
   FsError error = FsError::None;

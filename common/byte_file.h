@@ -15,8 +15,8 @@ namespace bbs {
 
 // A real position taken to a whole byte, ties to even.
 struct BytePosition {
-  bool bad = false;     // 0 or less, or not a number: "Bad record number"
-  bool beyond = false;  // further than any file can reach: reads as 0, never written
+  bool bad = false;          // 0 or less, or not a number: "Bad record number"
+  bool beyond = false;       // further than any file can reach: reads as 0, never written
   std::uint64_t offset = 0;  // 0-based
 };
 

@@ -108,11 +108,11 @@ TEST_F(ByteFiles, RefusalsOfTheOpeningReadAsTheirFailure) {
     FsError error;
     const char* message;
   };
-  for (const Case& c : {Case{FsError::ShareViolation, "Permission denied"},
-                        Case{FsError::NoFreeHandle, "Path/File access error"},
-                        Case{FsError::BadName, "Bad file name"},
-                        Case{FsError::DeviceError, "Device I/O error"},
-                        Case{FsError::NoSharing, "Advanced feature unavailable"}}) {
+  for (const Case& c :
+       {Case{FsError::ShareViolation, "Permission denied"},
+        Case{FsError::NoFreeHandle, "Path/File access error"},
+        Case{FsError::BadName, "Bad file name"}, Case{FsError::DeviceError, "Device I/O error"},
+        Case{FsError::NoSharing, "Advanced feature unavailable"}}) {
     host.terminal.written.clear();
     host.files.fail("BBS/f", FileOperation::Open, c.error);
     expect_failure([&] { ByteFile::open(context, "BBS\\f", Site::UserFile); },

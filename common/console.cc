@@ -188,7 +188,11 @@ class ScreenConsole::Renderer : public ScreenObserver {
   // around it, since setting a region homes the cursor) and the colours.
   void arm_cleanup() {
     std::string undo;
-    if (region_set_) undo += "\x1b" "7\x1b[r\x1b" "8";
+    if (region_set_)
+      undo +=
+          "\x1b"
+          "7\x1b[r\x1b"
+          "8";
     if (colour_set_) undo += "\x1b[0m";
     terminal_.set_interrupt_cleanup(undo);
   }
@@ -217,7 +221,9 @@ ScreenConsole::ScreenConsole(Terminal& terminal, ConsoleOptions options)
   renderer_->flush();
 }
 
-ScreenConsole::~ScreenConsole() { screen_.set_observer(nullptr); }
+ScreenConsole::~ScreenConsole() {
+  screen_.set_observer(nullptr);
+}
 
 void ScreenConsole::write_text(std::string_view bytes) {
   for (char c : bytes) screen_.write(static_cast<std::uint8_t>(c));
@@ -237,15 +243,21 @@ void ScreenConsole::clear() {
   renderer_->flush();
 }
 
-void ScreenConsole::finish() { renderer_->finish(); }
+void ScreenConsole::finish() {
+  renderer_->finish();
+}
 
 std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options) {
   if (terminal.output_is_terminal()) return std::make_unique<ScreenConsole>(terminal, options);
   return std::make_unique<StreamConsole>(terminal);
 }
 
-void set_text_colour(Console& console, int foreground) { console.set_colour(foreground, 0); }
+void set_text_colour(Console& console, int foreground) {
+  console.set_colour(foreground, 0);
+}
 
-void clear_screen(Console& console) { console.clear(); }
+void clear_screen(Console& console) {
+  console.clear();
+}
 
 }  // namespace bbs

@@ -33,8 +33,7 @@ TEST_F(DosPaths, TheExactNameIsTakenAsItIs) {
 
 TEST_F(DosPaths, BackslashesSeparateAndCaseIsIgnoredComponentByComponent) {
   EXPECT_EQ(resolve_dos_path(dos("ConfDesc.dat")).native, home.path() + "/CONFDESC.DAT");
-  EXPECT_EQ(resolve_dos_path(dos("Data\\AllUsers.dat")).native,
-            home.path() + "/DATA/ALLUSERS.DAT");
+  EXPECT_EQ(resolve_dos_path(dos("Data\\AllUsers.dat")).native, home.path() + "/DATA/ALLUSERS.DAT");
 }
 
 TEST_F(DosPaths, AMissingFileKeepsTheSpellingAskedFor) {

@@ -4,16 +4,26 @@ namespace bbs {
 
 std::string_view failure_message(Failure failure) {
   switch (failure) {
-    case Failure::PathNotFound: return "Path not found";
-    case Failure::PathFileAccessError: return "Path/File access error";
-    case Failure::PermissionDenied: return "Permission denied";
-    case Failure::TooManyFiles: return "Too many files";
-    case Failure::DiskFull: return "Disk full";
-    case Failure::BadFileName: return "Bad file name";
-    case Failure::DeviceIoError: return "Device I/O error";
-    case Failure::AdvancedFeatureUnavailable: return "Advanced feature unavailable";
-    case Failure::BadRecordNumber: return "Bad record number";
-    case Failure::IllegalFunctionCall: return "Illegal function call";
+    case Failure::PathNotFound:
+      return "Path not found";
+    case Failure::PathFileAccessError:
+      return "Path/File access error";
+    case Failure::PermissionDenied:
+      return "Permission denied";
+    case Failure::TooManyFiles:
+      return "Too many files";
+    case Failure::DiskFull:
+      return "Disk full";
+    case Failure::BadFileName:
+      return "Bad file name";
+    case Failure::DeviceIoError:
+      return "Device I/O error";
+    case Failure::AdvancedFeatureUnavailable:
+      return "Advanced feature unavailable";
+    case Failure::BadRecordNumber:
+      return "Bad record number";
+    case Failure::IllegalFunctionCall:
+      return "Illegal function call";
   }
   return "Path/File access error";
 }
@@ -23,13 +33,26 @@ namespace {
 // The kinds that read the same whatever was being done.
 bool common_failure(FsError error, Failure* out) {
   switch (error) {
-    case FsError::PathNotFound: *out = Failure::PathNotFound; return true;
-    case FsError::ShareViolation: *out = Failure::PermissionDenied; return true;
-    case FsError::DiskFull: *out = Failure::DiskFull; return true;
-    case FsError::BadName: *out = Failure::BadFileName; return true;
-    case FsError::DeviceError: *out = Failure::DeviceIoError; return true;
-    case FsError::NoSharing: *out = Failure::AdvancedFeatureUnavailable; return true;
-    default: return false;
+    case FsError::PathNotFound:
+      *out = Failure::PathNotFound;
+      return true;
+    case FsError::ShareViolation:
+      *out = Failure::PermissionDenied;
+      return true;
+    case FsError::DiskFull:
+      *out = Failure::DiskFull;
+      return true;
+    case FsError::BadName:
+      *out = Failure::BadFileName;
+      return true;
+    case FsError::DeviceError:
+      *out = Failure::DeviceIoError;
+      return true;
+    case FsError::NoSharing:
+      *out = Failure::AdvancedFeatureUnavailable;
+      return true;
+    default:
+      return false;
   }
 }
 

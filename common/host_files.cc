@@ -37,7 +37,9 @@ double field_position(double record, double record_length, double field) {
   return stored(record * record_length + field);
 }
 
-double next_position(double position) { return stored(position + 1); }
+double next_position(double position) {
+  return stored(position + 1);
+}
 
 std::string read_length_prefixed_field(ByteFile& file, double record, double record_length,
                                        double field) {
@@ -60,8 +62,8 @@ std::string read_length_prefixed_field(ByteFile& file, double record, double rec
   return text;
 }
 
-void write_length_prefixed_field(ByteFile& file, double record, double record_length,
-                                 double field, std::string_view text) {
+void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
+                                 std::string_view text) {
   if (text.size() > kLongestField) file.fail(Failure::IllegalFunctionCall, Step::Write);
   double position = field_position(record, record_length, field);
   file.write_byte(position, static_cast<std::uint8_t>(text.size()));

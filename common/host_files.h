@@ -48,7 +48,7 @@ double next_position(double position);
 
 std::string read_length_prefixed_field(ByteFile& file, double record, double record_length,
                                        double field);
-void write_length_prefixed_field(ByteFile& file, double record, double record_length,
-                                 double field, std::string_view text);
+void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
+                                 std::string_view text);
 
 }  // namespace bbs

@@ -19,9 +19,9 @@ TEST(Geometry, RecordLengthAndUserCount) {
     float record_length;
     float user_count;
   };
-  for (const Case& c : {Case{1500, 8800, 880, 10}, Case{1500, 9000, 880, 10},
-                        Case{1500, 879, 880, 0}, Case{150, 871 * 3, 871, 3},
-                        Case{100, 871, 870.66669f, 1}, Case{75, 2000, 870.5f, 2}}) {
+  for (const Case& c :
+       {Case{1500, 8800, 880, 10}, Case{1500, 9000, 880, 10}, Case{1500, 879, 880, 0},
+        Case{150, 871 * 3, 871, 3}, Case{100, 871, 870.66669f, 1}, Case{75, 2000, 870.5f, 2}}) {
     UserFileGeometry g = measure_record_length(c.conference_bytes);
     EXPECT_EQ(g.record_length, c.record_length) << c.conference_bytes;
     EXPECT_EQ(count_user_records(c.user_bytes, g.record_length), c.user_count) << c.user_bytes;
@@ -36,17 +36,16 @@ TEST(Positions, WholeFractionalAndHalfRecordLengths) {
     double field;
     std::uint64_t one_based_byte;
   };
-  for (const Case& c : {
-           Case{1, 880, UserNameField, 885}, Case{1, 880, StateField, 1140},
-           Case{1, 880, Memo2Field, 1257}, Case{2, 880, UserNameField, 1765},
-           // 870 2/3 in single precision: 875.66669 is byte 876.
-           Case{1, 870.66669f, UserNameField, 876},
-           // 870.5: 875.5 goes to the even 876, 1746 exactly, 2616.5 to the even 2616.
-           Case{1, 870.5f, UserNameField, 876}, Case{2, 870.5f, UserNameField, 1746},
-           Case{3, 870.5f, UserNameField, 2616},
-           Case{1, 238, NodeCallerNameField, 254}, Case{1, 238, NodeCallerPlaceField, 280},
-           Case{3, 238, NodeCallerNameField, 730}, Case{1.5f, 238, NodeCallerNameField, 373},
-           Case{0, 238, NodeCallerPlaceField, 42}}) {
+  for (const Case& c :
+       {Case{1, 880, UserNameField, 885}, Case{1, 880, StateField, 1140},
+        Case{1, 880, Memo2Field, 1257}, Case{2, 880, UserNameField, 1765},
+        // 870 2/3 in single precision: 875.66669 is byte 876.
+        Case{1, 870.66669f, UserNameField, 876},
+        // 870.5: 875.5 goes to the even 876, 1746 exactly, 2616.5 to the even 2616.
+        Case{1, 870.5f, UserNameField, 876}, Case{2, 870.5f, UserNameField, 1746},
+        Case{3, 870.5f, UserNameField, 2616}, Case{1, 238, NodeCallerNameField, 254},
+        Case{1, 238, NodeCallerPlaceField, 280}, Case{3, 238, NodeCallerNameField, 730},
+        Case{1.5f, 238, NodeCallerNameField, 373}, Case{0, 238, NodeCallerPlaceField, 42}}) {
     BytePosition at = byte_position(field_position(c.record, c.record_length, c.field));
     EXPECT_FALSE(at.bad);
     EXPECT_EQ(at.offset + 1, c.one_based_byte) << c.record << " " << c.record_length;
@@ -130,12 +129,16 @@ TEST_F(Fields, WritingAShorterTextLeavesTheOldTailBehindTheNewLength) {
   std::string bytes = "0123\x04WXYZ9";
   ByteFile file = open(bytes);
   write_length_prefixed_field(file, 0, 10, UserNameField, "AM");
-  EXPECT_EQ(host.files.contents("BBS/f"), "0123\x02" "AMYZ9");
+  EXPECT_EQ(host.files.contents("BBS/f"),
+            "0123\x02"
+            "AMYZ9");
   EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), "AM");
 }
 
 TEST_F(Fields, AnEmptyTextWritesOnlyTheLengthByte) {
-  ByteFile file = open("0123\x02" "AMx");
+  ByteFile file = open(
+      "0123\x02"
+      "AMx");
   write_length_prefixed_field(file, 0, 10, UserNameField, "");
   EXPECT_EQ(host.files.contents("BBS/f"), std::string("0123\0AMx", 8));
 }

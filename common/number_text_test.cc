@@ -9,7 +9,9 @@ struct Case {
   float value;
   const char* text;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.value; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.value;
+}
 
 class NumberItemText : public ::testing::TestWithParam<Case> {};
 

@@ -8,7 +8,9 @@ namespace bbs {
 
 namespace {
 
-bool passed_over(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool passed_over(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The characters of the text with the passed-over ones taken out, so that
 // "1 2" reads as 12.
@@ -55,7 +57,9 @@ double based_number(Cursor& in) {
   return value;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 double decimal_number(Cursor& in) {
   std::string number;

@@ -11,7 +11,9 @@ struct Case {
   const char* text;
   double value;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class NumericValue : public ::testing::TestWithParam<Case> {};
 
@@ -21,13 +23,13 @@ TEST_P(NumericValue, ReadsTheNumberAtTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, NumericValue,
-    ::testing::Values(Case{"2", 2}, Case{"1.5", 1.5}, Case{"1 2", 12}, Case{"2A", 2},
-                      Case{"A2", 0}, Case{"", 0}, Case{"1E0", 1}, Case{"2.0", 2},
-                      Case{"   2", 2}, Case{"\t\r\n7", 7}, Case{"-3", -3}, Case{"+.5", 0.5},
-                      Case{".5.5", 0.5}, Case{".", 0}, Case{"-", 0}, Case{"1D2", 100},
-                      Case{"1e-1", 0.1}, Case{"1E", 1}, Case{"1E+", 1}, Case{"1 E 2", 100},
-                      Case{"&H1F", 31}, Case{"&h1f", 31}, Case{"&O17", 15}, Case{"&17", 15},
-                      Case{"&18", 1}, Case{"&", 0}, Case{"&HZ", 0}, Case{"12abc", 12}));
+    ::testing::Values(Case{"2", 2}, Case{"1.5", 1.5}, Case{"1 2", 12}, Case{"2A", 2}, Case{"A2", 0},
+                      Case{"", 0}, Case{"1E0", 1}, Case{"2.0", 2}, Case{"   2", 2},
+                      Case{"\t\r\n7", 7}, Case{"-3", -3}, Case{"+.5", 0.5}, Case{".5.5", 0.5},
+                      Case{".", 0}, Case{"-", 0}, Case{"1D2", 100}, Case{"1e-1", 0.1},
+                      Case{"1E", 1}, Case{"1E+", 1}, Case{"1 E 2", 100}, Case{"&H1F", 31},
+                      Case{"&h1f", 31}, Case{"&O17", 15}, Case{"&17", 15}, Case{"&18", 1},
+                      Case{"&", 0}, Case{"&HZ", 0}, Case{"12abc", 12}));
 
 TEST(NumericValueLimits, HugeNumbersGiveInfinityNotUndefinedBehaviour) {
   EXPECT_TRUE(std::isinf(numeric_value("1E400")));

@@ -29,29 +29,38 @@ namespace {
 // The one table from the system's error codes to the kinds of failure.
 FsError error_kind(int code) {
   switch (code) {
-    case 0: return FsError::None;
+    case 0:
+      return FsError::None;
     case ENOENT:
     case ENOTDIR:
-    case ELOOP: return FsError::PathNotFound;
+    case ELOOP:
+      return FsError::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return FsError::AccessDenied;
+    case ETXTBSY:
+      return FsError::AccessDenied;
     case EAGAIN:
-    case EBUSY: return FsError::ShareViolation;
+    case EBUSY:
+      return FsError::ShareViolation;
     case EMFILE:
-    case ENFILE: return FsError::NoFreeHandle;
+    case ENFILE:
+      return FsError::NoFreeHandle;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return FsError::DiskFull;
+    case EFBIG:
+      return FsError::DiskFull;
     case ENAMETOOLONG:
     case EILSEQ:
-    case EINVAL: return FsError::BadName;
+    case EINVAL:
+      return FsError::BadName;
     case EIO:
     case ENXIO:
-    case ENODEV: return FsError::DeviceError;
-    default: return FsError::AccessDenied;
+    case ENODEV:
+      return FsError::DeviceError;
+    default:
+      return FsError::AccessDenied;
   }
 }
 
@@ -120,7 +129,7 @@ class PosixFileSystem : public FileSystem {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
     int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
-    flags |= access == OpenAccess::ReadWrite  ? O_RDWR
+    flags |= access == OpenAccess::ReadWrite   ? O_RDWR
              : access == OpenAccess::WriteOnly ? O_WRONLY
                                                : O_RDONLY;
     int fd = ::open(resolved.native.c_str(), flags, 0666);

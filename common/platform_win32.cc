@@ -16,7 +16,9 @@ namespace bbs {
 
 namespace {
 
-FsError last_error() { return win32_error_kind(GetLastError()); }
+FsError last_error() {
+  return win32_error_kind(GetLastError());
+}
 
 // Offsets of a read or write go in the OVERLAPPED record; on a handle opened
 // for synchronous use the call still waits for its end.
@@ -104,9 +106,12 @@ class WindowsFile : public FileHandle {
 
 DWORD desired_access(OpenAccess access) {
   switch (access) {
-    case OpenAccess::ReadWrite: return GENERIC_READ | GENERIC_WRITE;
-    case OpenAccess::WriteOnly: return GENERIC_WRITE;
-    case OpenAccess::ReadOnly: return GENERIC_READ;
+    case OpenAccess::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+    case OpenAccess::WriteOnly:
+      return GENERIC_WRITE;
+    case OpenAccess::ReadOnly:
+      return GENERIC_READ;
   }
   return GENERIC_READ;
 }
@@ -213,8 +218,7 @@ bool shift_key(WORD key) {
 
 class WindowsTerminal : public Terminal {
  public:
-  WindowsTerminal()
-      : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
+  WindowsTerminal() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
   bool output_is_terminal() override { return is_console(out_); }
   bool input_is_terminal() override { return is_console(in_); }
@@ -277,8 +281,7 @@ class WindowsTerminal : public Terminal {
       device_ = std::make_unique<WindowsConsoleDevice>(out_, info.srWindow);
       interpreter_ = std::make_unique<EscapeInterpreter>(
           *device_, info.srWindow.Bottom - info.srWindow.Top + 1,
-          info.srWindow.Right - info.srWindow.Left + 1,
-          info.dwCursorPosition.Y - info.srWindow.Top,
+          info.srWindow.Right - info.srWindow.Left + 1, info.dwCursorPosition.Y - info.srWindow.Top,
           info.dwCursorPosition.X - info.srWindow.Left);
     }
     return *interpreter_;

@@ -5,8 +5,8 @@
 
 namespace bbs {
 
-int run_program(const ProgramTexts& texts, std::string_view command_tail,
-                const Platform& platform, RunFlow flow) {
+int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
+                RunFlow flow) {
   std::optional<std::string> no_color = platform.environment->get("NO_COLOR");
   ConsoleOptions options;
   options.colour = !no_color || no_color->empty();

@@ -13,8 +13,8 @@ namespace bbs {
 using RunFlow = void (*)(const RunContext& context);
 
 // Runs the program on the given services and returns its exit status.
-int run_program(const ProgramTexts& texts, std::string_view command_tail,
-                const Platform& platform, RunFlow flow);
+int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
+                RunFlow flow);
 
 // The command tail of a POSIX-style argument list: the arguments after the
 // program's name joined by single blanks.

@@ -13,9 +13,12 @@ namespace {
 
 using testing::FakeHost;
 
-const ProgramTexts kTexts{"24th Feb 93", "1.2", "Tarvendo",
+const ProgramTexts kTexts{"24th Feb 93",
+                          "1.2",
+                          "Tarvendo",
                           "TARVENDO 1    / for @STATE@ field or",
-                          "TARVENDO 2    / for @MEMO2@ usage.", true};
+                          "TARVENDO 2    / for @MEMO2@ usage.",
+                          true};
 
 // The context that reached the run flow, if any.
 RunContext reached;
@@ -41,11 +44,11 @@ TEST(StartUp, AcceptedArguments) {
     float mode;
     FieldSelector selector;
   };
-  for (const Case& c : {Case{"1", 0, FieldSelector::State}, Case{"2", 1, FieldSelector::Memo2},
-                        Case{"1.5", 0.5f, FieldSelector::Memo2},
-                        Case{"2.0", 1, FieldSelector::Memo2}, Case{"2x", 1, FieldSelector::Memo2},
-                        Case{"   2", 1, FieldSelector::Memo2}, Case{"1E0", 0, FieldSelector::State},
-                        Case{"1\rjunk", 0, FieldSelector::State}}) {
+  for (const Case& c :
+       {Case{"1", 0, FieldSelector::State}, Case{"2", 1, FieldSelector::Memo2},
+        Case{"1.5", 0.5f, FieldSelector::Memo2}, Case{"2.0", 1, FieldSelector::Memo2},
+        Case{"2x", 1, FieldSelector::Memo2}, Case{"   2", 1, FieldSelector::Memo2},
+        Case{"1E0", 0, FieldSelector::State}, Case{"1\rjunk", 0, FieldSelector::State}}) {
     FakeHost host;
     EXPECT_EQ(start(host, c.tail), kExitNormal) << c.tail;
     ASSERT_TRUE(flow_ran) << c.tail;

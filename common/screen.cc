@@ -37,18 +37,34 @@ void Screen::write(std::uint8_t byte) {
       if (observer_) observer_->bell();
       return;
     case kLineFeed:
-    case kReturn: line_end(); return;
-    case kTab: move_to_column(std::min(kColumns, (column() / kTabWidth + 1) * kTabWidth)); return;
+    case kReturn:
+      line_end();
+      return;
+    case kTab:
+      move_to_column(std::min(kColumns, (column() / kTabWidth + 1) * kTabWidth));
+      return;
     case kHome:
       row_ = 0;
       move_to_column(0);
       return;
-    case kFormFeed: clear(); return;
-    case kRight: move_to_column(std::min(kColumns, column() + 1)); return;
-    case kLeft: move_to_column(std::max(0, column() - 1)); return;
-    case kUp: row_ = std::max(0, row_ - 1); return;
-    case kDown: row_ = std::min(kWindowRows - 1, row_ + 1); return;
-    default: show(byte); return;
+    case kFormFeed:
+      clear();
+      return;
+    case kRight:
+      move_to_column(std::min(kColumns, column() + 1));
+      return;
+    case kLeft:
+      move_to_column(std::max(0, column() - 1));
+      return;
+    case kUp:
+      row_ = std::max(0, row_ - 1);
+      return;
+    case kDown:
+      row_ = std::min(kWindowRows - 1, row_ + 1);
+      return;
+    default:
+      show(byte);
+      return;
   }
 }
 
@@ -58,8 +74,8 @@ void Screen::show(std::uint8_t byte) {
     column_ = 0;
     pending_wrap_ = false;
   }
-  cells_[row_][column_] = Cell{byte, static_cast<std::uint8_t>(foreground_),
-                               static_cast<std::uint8_t>(background_)};
+  cells_[row_][column_] =
+      Cell{byte, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
   if (observer_) observer_->cell_changed(row_, column_);
   move_to_column(column_ + 1);
 }

@@ -188,7 +188,9 @@ struct ControlCase {
   int row;     // 1-based cursor row after the text, before the line end
   int column;  // 1-based
 };
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ControlCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ControlCodes : public ScreenRules, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -202,9 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, ControlCodes,
     ::testing::Values(ControlCase{"tab", "ab\t", 5, 9}, ControlCase{"tab_at_stop", "\t\t", 5, 17},
                       ControlCase{"home", "abc\x0b", 1, 1}, ControlCase{"right", "a\x1c", 5, 3},
-                      ControlCase{"left", "ab\x1d", 5, 2}, ControlCase{"left_at_start", "\x1d", 5, 1},
+                      ControlCase{"left", "ab\x1d", 5, 2},
+                      ControlCase{"left_at_start", "\x1d", 5, 1},
                       ControlCase{"down", "a\x1f", 6, 2}, ControlCase{"up", "a\x1e", 4, 2},
-                      ControlCase{"return", "ab\r", 6, 1}, ControlCase{"form_feed", "ab\x0c", 1, 1}),
+                      ControlCase{"return", "ab\r", 6, 1},
+                      ControlCase{"form_feed", "ab\x0c", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenRules, OtherControlCodesShowAsGlyphs) {

@@ -10,7 +10,9 @@
 
 namespace bbs {
 
-void end_run(int status) { throw RunEnded{status}; }
+void end_run(int status) {
+  throw RunEnded{status};
+}
 
 std::string location_text(Location location) {
   char text[16];

@@ -40,8 +40,8 @@ enum class Site : std::uint16_t {
 };
 
 enum class Step : std::uint16_t {
-  Test = 0x0001,        // opening for the existence test
-  RemoveEmpty = 0x0002, // removing an empty file after the test
+  Test = 0x0001,         // opening for the existence test
+  RemoveEmpty = 0x0002,  // removing an empty file after the test
   Open = 0x0003,
   Size = 0x0004,
   Read = 0x0005,

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
 #include "byte_file.h"
+#include "fakes.h"
 #include "program.h"
 
 namespace bbs {

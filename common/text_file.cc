@@ -34,13 +34,15 @@ void TextFile::write_text(std::string_view bytes) {
   }
 }
 
-void TextFile::end_line() { write_text("\r\n"); }
+void TextFile::end_line() {
+  write_text("\r\n");
+}
 
 void TextFile::flush() {
   if (held_.empty()) return;
   std::size_t put = 0;
-  FsError error = handle_->write_at(
-      offset_, reinterpret_cast<const std::uint8_t*>(held_.data()), held_.size(), &put);
+  FsError error = handle_->write_at(offset_, reinterpret_cast<const std::uint8_t*>(held_.data()),
+                                    held_.size(), &put);
   Failure failure = Failure::DiskFull;
   bool failed = error != FsError::None || put != held_.size();
   if (error != FsError::None) failure = failure_of_transfer(error);
@@ -83,8 +85,7 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
   std::string last(std::min(size, kEndSearch), '\0');
   std::uint64_t start = size - last.size();
   std::size_t got = 0;
-  error = handle->read_at(start, reinterpret_cast<std::uint8_t*>(last.data()),
-                          last.size(), &got);
+  error = handle->read_at(start, reinterpret_cast<std::uint8_t*>(last.data()), last.size(), &got);
   if (error != FsError::None) {
     handle.reset();
     unforeseen_failure_stop(context, failure_of_transfer(error), {site, Step::Read});

@@ -36,7 +36,9 @@ TEST_F(TextFiles, AppendingFollowsTheTextOrOverwritesItsEndMark) {
   for (const Case& c : {Case{"", "line\r\n"}, Case{"old\r\n", "old\r\nline\r\n"},
                         Case{"old\r\n\x1a", "old\r\nline\r\n"},
                         // The mark is overwritten; what lay beyond the new text stays.
-                        Case{"old\x1a" "0123456789", "oldline\r\n56789"},
+                        Case{"old\x1a"
+                             "0123456789",
+                             "oldline\r\n56789"},
                         Case{mark_far_back, mark_far_back + "line\r\n"}}) {
     EXPECT_EQ(append_line(c.before), c.after) << c.before;
   }
@@ -62,10 +64,9 @@ TEST_F(TextFiles, ZoneAdvanceInAFileAlwaysWritesItsBlanks) {
   write_line(file, {std::string(30, 'a'), ZoneAdvance{}, "b"});
   write_line(file, {std::string(75, 'a'), ZoneAdvance{}, std::string(30, 'b')});
   file.close();
-  EXPECT_EQ(host.files.contents("BBS/out"), std::string(30, 'a') + std::string(12, ' ') +
-                                                "b\r\n" + std::string(75, 'a') +
-                                                std::string(9, ' ') + std::string(30, 'b') +
-                                                "\r\n");
+  EXPECT_EQ(host.files.contents("BBS/out"), std::string(30, 'a') + std::string(12, ' ') + "b\r\n" +
+                                                std::string(75, 'a') + std::string(9, ' ') +
+                                                std::string(30, 'b') + "\r\n");
 }
 
 TEST_F(TextFiles, ControlCharactersAreWrittenAsTheirBytesAndDoNotCountAsColumns) {
@@ -110,7 +111,10 @@ TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
 
 TEST(EndOfText, TheFirstMarkAmongTheLastBytesElseTheEnd) {
   EXPECT_EQ(end_of_text("abc", 10, 13), 13u);
-  EXPECT_EQ(end_of_text("a\x1a" "b\x1a", 10, 14), 11u);
+  EXPECT_EQ(end_of_text("a\x1a"
+                        "b\x1a",
+                        10, 14),
+            11u);
 }
 
 }  // namespace

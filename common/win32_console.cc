@@ -112,13 +112,18 @@ void EscapeInterpreter::glyph(char16_t g) {
 void EscapeInterpreter::control(std::uint8_t b) {
   put_run();
   switch (b) {
-    case '\n': line_feed(); break;
+    case '\n':
+      line_feed();
+      break;
     case '\r':
       column_ = 0;
       past_end_ = false;
       break;
-    case '\a': device_.bell(); break;
-    default: break;  // the renderer sends no other control code
+    case '\a':
+      device_.bell();
+      break;
+    default:
+      break;  // the renderer sends no other control code
   }
 }
 
@@ -156,7 +161,9 @@ void EscapeInterpreter::sequence(char final_byte) {
       column_ = std::clamp(parameter(1, 1) - 1, 0, columns_ - 1);
       past_end_ = false;
       break;
-    case 'm': select_rendition(); break;
+    case 'm':
+      select_rendition();
+      break;
     case 'K': {
       int mode = parameter(0, 0);
       int from = mode == 0 ? column_ : 0;
@@ -175,7 +182,8 @@ void EscapeInterpreter::sequence(char final_byte) {
       past_end_ = false;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -2,10 +2,10 @@
 // reason, and the fuzzer's bytes are taken apart front to back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>

@@ -41,11 +41,21 @@ void feed_model(const std::string& bytes, int row, int column) {
 
 void write_items(bbs::LineSink& sink, const std::vector<Item>& items) {
   switch (items.size()) {
-    case 0: bbs::write_line(sink, {}); break;
-    case 1: bbs::write_line(sink, {items[0]}); break;
-    case 2: bbs::write_line(sink, {items[0], items[1]}); break;
-    case 3: bbs::write_line(sink, {items[0], items[1], items[2]}); break;
-    default: bbs::write_line(sink, {items[0], items[1], items[2], items[3]}); break;
+    case 0:
+      bbs::write_line(sink, {});
+      break;
+    case 1:
+      bbs::write_line(sink, {items[0]});
+      break;
+    case 2:
+      bbs::write_line(sink, {items[0], items[1]});
+      break;
+    case 3:
+      bbs::write_line(sink, {items[0], items[1], items[2]});
+      break;
+    default:
+      bbs::write_line(sink, {items[0], items[1], items[2], items[3]});
+      break;
   }
 }
 

@@ -29,8 +29,8 @@ struct Where {
 Where where_from(bbs::fuzzing::Input& in, std::uint8_t flags) {
   Where w;
   w.record = (flags & 1) ? in.real() : in.byte() % 32;
-  w.record_length = (flags & 2) ? in.real()
-                                : bbs::measure_record_length(in.word() & 0xfffff).record_length;
+  w.record_length =
+      (flags & 2) ? in.real() : bbs::measure_record_length(in.word() & 0xfffff).record_length;
   static constexpr double kFields[] = {bbs::UserNameField, bbs::StateField, bbs::Memo2Field,
                                        bbs::NodeCallerNameField, bbs::NodeCallerPlaceField};
   w.field = (flags & 4) ? in.real() : kFields[in.byte() % 5];
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string text;
   Outcome read = attempt([&] {
-    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::ByteFile file =
+        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
     text = bbs::read_length_prefixed_field(file, w.record, w.record_length, w.field);
     file.close();
   });
@@ -121,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   host.terminal.written.clear();
   Outcome write = attempt([&] {
-    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::ByteFile file =
+        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
     bbs::write_length_prefixed_field(file, w.record, w.record_length, w.field, new_text);
     file.close();
   });

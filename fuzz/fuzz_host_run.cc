@@ -86,8 +86,10 @@ Host host_from(bbs::fuzzing::Input& in, std::uint8_t flags, FakeHost& fake) {
   std::uint8_t where = in.byte() % 4;
   if (where == 0 || where == 2) host.nodes_home = nodes;
   if (where == 1 || where == 2) host.nodes_data = nodes;
-  if (flags & 0x20) fake.environment.variables.erase("WCNODEID");
-  else fake.environment.variables["WCNODEID"] = host.node_id;
+  if (flags & 0x20)
+    fake.environment.variables.erase("WCNODEID");
+  else
+    fake.environment.variables["WCNODEID"] = host.node_id;
   return host;
 }
 
@@ -99,7 +101,8 @@ void put(FakeHost& fake, const char* path, const std::optional<std::string>& byt
 void check_unchanged(const FakeHost& fake, const char* path,
                      const std::optional<std::string>& before) {
   if (before && !before->empty()) FUZZ_CHECK(fake.files.contents(path) == *before);
-  if (before && before->empty()) FUZZ_CHECK(!fake.files.exists(path) || fake.files.contents(path).empty());
+  if (before && before->empty())
+    FUZZ_CHECK(!fake.files.exists(path) || fake.files.contents(path).empty());
 }
 
 std::string activity_path(const std::string& node_id) {
@@ -134,7 +137,8 @@ void check_tarvendo_traces(const FakeHost& fake, const Host& host) {
     FUZZ_CHECK(line.rfind("TomCat ", 0) == 0);
     FUZZ_CHECK(line.size() >= 16 && line.compare(line.size() - 9, 9, " /PreScan") == 0);
     for (char c : line.substr(7, line.size() - 16))
-      FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != '<' && c != '>' && c != '|' && c != '%');
+      FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != '<' && c != '>' && c != '|' &&
+                 c != '%');
   }
   std::string expected = "      * PreScanned TomCat Packets Requested by" +
                          bbs::number_item_text(static_cast<float>(lines.size() - 1)) +
@@ -143,8 +147,7 @@ void check_tarvendo_traces(const FakeHost& fake, const Host& host) {
 }
 
 // A length-prefixed field of the file's bytes; past the end they read 0.
-std::string field_text(const std::string& file, double record, double record_length,
-                       double field) {
+std::string field_text(const std::string& file, double record, double record_length, double field) {
   auto byte = [&](double position) {
     bbs::BytePosition at = bbs::byte_position(position);
     return at.bad || at.beyond || at.offset >= file.size() ? '\0' : file[at.offset];

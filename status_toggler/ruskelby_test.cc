@@ -1,8 +1,9 @@
 // The rotation table and the write-back on a memory file system.
+#include "ruskelby.h"
+
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "ruskelby.h"
 #include "status_rotation.h"
 
 namespace bbs {
@@ -36,11 +37,17 @@ class RuskelbyRun : public ::testing::Test {
   RuskelbyRun() {
     host.files.put("BBS/ConfDesc.dat", std::string(1500, 'c'));
     std::string nodes(238 * 2, '\x01');
-    nodes.replace(253, 4, "\x03" "Bob");
+    nodes.replace(253, 4,
+                  "\x03"
+                  "Bob");
     host.files.put("BBS/NodeInfo.dat", nodes);
     users = std::string(880 * 3, '\x01');
-    users.replace(880 + 4, 4, "\x03" "Bob");
-    users.replace(880 + 259, 3, "\x02" "AM");
+    users.replace(880 + 4, 4,
+                  "\x03"
+                  "Bob");
+    users.replace(880 + 259, 3,
+                  "\x02"
+                  "AM");
     host.files.put("BBS/Data/AllUsers.dat", users);
   }
   FakeHost host;
@@ -51,7 +58,9 @@ TEST_F(RuskelbyRun, WritesExactlyThreeBytesOneAtATimeAfterTheLogLine) {
   int writes = host.files.writes();
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
   std::string expected = users;
-  expected.replace(880 + 259, 3, "\x02" "PM");
+  expected.replace(880 + 259, 3,
+                   "\x02"
+                   "PM");
   EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat"), expected);
   // Three single-byte writes to the user file, one to the activity log.
   EXPECT_EQ(host.files.writes() - writes, 4);

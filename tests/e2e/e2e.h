@@ -50,9 +50,13 @@ inline std::string request(const std::string& tag, const std::string& name) {
 inline std::string closing(int count, const std::string& tag) {
   return " " + std::to_string(count) + " " + tag + " PreScans Requested" + kBlanks20 + "\r\n";
 }
-inline std::string no_requests() { return "No PreScans Required Today" + kBlanks20 + "\r\n"; }
+inline std::string no_requests() {
+  return "No PreScans Required Today" + kBlanks20 + "\r\n";
+}
 
-inline std::string alert(const std::string& message) { return "\r\n" + message + "\r\n\a\r\n"; }
+inline std::string alert(const std::string& message) {
+  return "\r\n" + message + "\r\n\a\r\n";
+}
 
 inline std::string error_entry(const std::string& program, const std::string& message,
                                const std::string& time = "09:15",

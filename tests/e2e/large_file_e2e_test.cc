@@ -106,7 +106,8 @@ TEST_F(LargeUserFile, RuskelbyChangesOnlyTheThreeBytesOfTheLastRecord) {
   std::uint64_t field = kUsers * bench::kRecordLength + bench::kMemo2Offset;
   EXPECT_TRUE(difference.same_size);
   EXPECT_EQ(difference.offsets, (std::vector<std::uint64_t>{field, field + 1, field + 2}));
-  EXPECT_EQ(difference.bytes, std::string("\x02" "AM"));
+  EXPECT_EQ(difference.bytes, std::string("\x02"
+                                          "AM"));
 }
 
 }  // namespace

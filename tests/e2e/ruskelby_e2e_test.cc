@@ -11,8 +11,12 @@ namespace {
 
 constexpr std::size_t kRecord = 880;
 // 0-based offsets of record r's fields with ten conferences.
-std::size_t state_at(int r) { return r * kRecord + 259; }
-std::size_t memo2_at(int r) { return r * kRecord + 376; }
+std::size_t state_at(int r) {
+  return r * kRecord + 259;
+}
+std::size_t memo2_at(int r) {
+  return r * kRecord + 376;
+}
 
 class Ruskelby : public ::testing::Test {
  protected:
@@ -41,7 +45,9 @@ struct RotationCase {
   const char* message;
   const char* new_status;
 };
-void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RotationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Rotation : public Ruskelby, public ::testing::WithParamInterface<RotationCase> {};
 
@@ -65,19 +71,20 @@ TEST_P(Rotation, MovesTheStatusOneStepInTheFieldTheArgumentNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Rotation,
-    ::testing::Values(
-        RotationCase{"am", "AM", "Afternoon PreScanned Packets Enabled", "PM"},
-        RotationCase{"pm", "PM", "PreScanned Mail Packets Disabled", "NO"},
-        RotationCase{"no", "NO", "Morning PreScanned Packets Enabled", "AM"},
-        RotationCase{"empty", "", "Morning PreScanned Packets Enabled", "AM"},
-        RotationCase{"lower", "am", "Morning PreScanned Packets Enabled", "AM"},
-        RotationCase{"other", "MAYBE", "Morning PreScanned Packets Enabled", "AM"}),
+    ::testing::Values(RotationCase{"am", "AM", "Afternoon PreScanned Packets Enabled", "PM"},
+                      RotationCase{"pm", "PM", "PreScanned Mail Packets Disabled", "NO"},
+                      RotationCase{"no", "NO", "Morning PreScanned Packets Enabled", "AM"},
+                      RotationCase{"empty", "", "Morning PreScanned Packets Enabled", "AM"},
+                      RotationCase{"lower", "am", "Morning PreScanned Packets Enabled", "AM"},
+                      RotationCase{"other", "MAYBE", "Morning PreScanned Packets Enabled", "AM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ruskelby, AStatusOfAmAndABlankIsNotAmAndKeepsItsBlankBehind) {
   build("conferences 10\nuser Bob|AM |NO\nnode 1|Bob|Leeds\n");
   ruskelby(home, {"1"});
-  EXPECT_EQ(users(), users_with(state_at(1), "\x02" "AM "));
+  EXPECT_EQ(users(), users_with(state_at(1),
+                                "\x02"
+                                "AM "));
 }
 
 TEST_F(Ruskelby, ThreeRunsGoRoundTheCycle) {
@@ -118,8 +125,12 @@ TEST_F(Ruskelby, TheNodeNumberPlacesTheReadsInTheNodeFile) {
   for (const Case& c : {Case{"1", 253}, Case{"3", 729}, Case{"A", 15}, Case{"1.5", 372}}) {
     build("conferences 10\nuser Found|NO|\n");
     std::string nodes(4 * 238, '\x01');
-    nodes.replace(c.name_at, 6, "\x05" "Found");
-    nodes.replace(c.name_at + 26, 5, "\x04" "Town");
+    nodes.replace(c.name_at, 6,
+                  "\x05"
+                  "Found");
+    nodes.replace(c.name_at + 26, 5,
+                  "\x04"
+                  "Town");
     home.write("NodeInfo.dat", nodes);
     ProgramResult run = ruskelby(home, {"1"}, c.node_id);
     EXPECT_EQ(run.status, 0) << c.node_id;
@@ -140,9 +151,8 @@ TEST_F(Ruskelby, ANegativeNodeNumberIsABadRecordNumberBeforeTheBanner) {
 
 TEST_F(Ruskelby, AnEmptyPlaceIsSomewhere) {
   build("conferences 10\nuser Bob|NO|\nnode 1|Bob|\n");
-  EXPECT_EQ(ruskelby(home, {"1"}).output,
-            ruskelby_caller("Bob", "somewhere") +
-                message_lines("Morning PreScanned Packets Enabled"));
+  EXPECT_EQ(ruskelby(home, {"1"}).output, ruskelby_caller("Bob", "somewhere") +
+                                              message_lines("Morning PreScanned Packets Enabled"));
 }
 
 TEST_F(Ruskelby, TheFirstRecordWithExactlyTheNameIsTaken) {
@@ -150,14 +160,18 @@ TEST_F(Ruskelby, TheFirstRecordWithExactlyTheNameIsTaken) {
       "conferences 10\nuser bob|NO|\nuser Bob |NO|\nuser Bob|NO|\nuser Bob|NO|\n"
       "node 1|Bob|Leeds\n");
   ruskelby(home, {"1"});
-  EXPECT_EQ(users(), users_with(state_at(3), "\x02" "AM"));
+  EXPECT_EQ(users(), users_with(state_at(3),
+                                "\x02"
+                                "AM"));
 }
 
 struct NotFoundCase {
   const char* name;
   const char* description;
 };
-void PrintTo(const NotFoundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NotFoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CallerNotFound : public Ruskelby, public ::testing::WithParamInterface<NotFoundCase> {};
 
@@ -188,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Ruskelby, TheNameOnlyInRecordZeroIsNotFound) {
   build("conferences 10\nuser Other|NO|\nnode 1|Bob|Leeds\n");
   std::string bytes = users_before;
-  bytes.replace(4, 4, "\x03" "Bob");
+  bytes.replace(4, 4,
+                "\x03"
+                "Bob");
   home.write("Data/AllUsers.dat", bytes);
   ProgramResult run = ruskelby(home, {"1"});
   EXPECT_EQ(run.status, 1);
@@ -201,7 +217,9 @@ struct StopCase {
   const char* message;
   bool banner;
 };
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RuskelbyStops : public Ruskelby, public ::testing::WithParamInterface<StopCase> {};
 
@@ -216,14 +234,14 @@ TEST_P(RuskelbyStops, ShowAndLogTheirMessage) {
   EXPECT_FALSE(home.exists("Activity.001"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RuskelbyStops,
-    ::testing::Values(StopCase{"node", "NodeInfo.dat", "*** NODEINFO.DAT Not Found! ***", false},
-                      StopCase{"conferences", "ConfDesc.dat", "*** CONFDESC.DAT Not Found! ***",
-                               true},
-                      StopCase{"users", "Data/AllUsers.dat", "*** ALLUSER.DAT Not Found! ***",
-                               true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, RuskelbyStops,
+                         ::testing::Values(StopCase{"node", "NodeInfo.dat",
+                                                    "*** NODEINFO.DAT Not Found! ***", false},
+                                           StopCase{"conferences", "ConfDesc.dat",
+                                                    "*** CONFDESC.DAT Not Found! ***", true},
+                                           StopCase{"users", "Data/AllUsers.dat",
+                                                    "*** ALLUSER.DAT Not Found! ***", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ruskelby, UsageTextIsWrittenBelowWhatTheScreenHolds) {
   build("conferences 10\n");

@@ -27,8 +27,8 @@ TEST_F(Tarvendo, AMorningRunWritesTheBatchFileAndTheRunRecord) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, tarvendo_banner() + progress("Ann Smith") + request("AM", "Ann Smith") +
                             progress("Bob Jones") + progress("Cy") + request("AM", "Cy") +
-                            progress("Dee") + progress("Eve Black") +
-                            request("AM", "Eve Black") + progress("") + closing(3, "AM"));
+                            progress("Dee") + progress("Eve Black") + request("AM", "Eve Black") +
+                            progress("") + closing(3, "AM"));
   EXPECT_EQ(home.read("PreScan.bat"),
             "@Echo Off\r\nTomCat Ann Smith /PreScan\r\nTomCat Cy /PreScan\r\n"
             "TomCat Eve Black /PreScan\r\n");
@@ -77,8 +77,8 @@ TEST_F(Tarvendo, WithoutRequestsTheBatchFileIsRemovedAndNothingIsRecorded) {
   home.write("Activity.001", "old\r\n");
   ProgramResult run = tarvendo(home, {"1"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, tarvendo_banner() + progress("Ann") + progress("Bob") + progress("") +
-                            no_requests());
+  EXPECT_EQ(run.output,
+            tarvendo_banner() + progress("Ann") + progress("Bob") + progress("") + no_requests());
   EXPECT_FALSE(home.exists("PreScan.bat"));
   EXPECT_EQ(home.read("Activity.001"), "old\r\n");
 }
@@ -97,7 +97,9 @@ struct StopCase {
   bool empty;
   const char* message;
 };
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TarvendoStops : public Tarvendo, public ::testing::WithParamInterface<StopCase> {};
 
@@ -138,8 +140,8 @@ TEST_F(Tarvendo, NamesThatCouldChangeTheBatchLineAreRefusedAnEmptyNameIsNot) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(home.read("PreScan.bat"),
             "@Echo Off\r\nTomCat  /PreScan\r\nTomCat Good Name /PreScan\r\n");
-  EXPECT_NE(run.output.find(request("AM", "") + progress("Good Name") +
-                            request("AM", "Good Name") + progress("") + closing(2, "AM")),
+  EXPECT_NE(run.output.find(request("AM", "") + progress("Good Name") + request("AM", "Good Name") +
+                            progress("") + closing(2, "AM")),
             std::string::npos);
   EXPECT_EQ(run.output.find("PreScan Required for A"), std::string::npos);
   EXPECT_EQ(run.output.find("PreScan Required for X"), std::string::npos);
@@ -174,8 +176,7 @@ TEST_F(Tarvendo, ALongNameMovesTheBlanksToTheirOwnLine) {
   std::string name(60, 'N');
   build("conferences 10\nuser " + name + "|AM|\n");
   ProgramResult run = tarvendo(home, {"1"});
-  EXPECT_EQ(run.output, tarvendo_banner() + "Checking " + name + "\r\n" + kBlanks20 +
-                            "\x1e\r\n" +
+  EXPECT_EQ(run.output, tarvendo_banner() + "Checking " + name + "\r\n" + kBlanks20 + "\x1e\r\n" +
                             // The name does not fit after the request's words either.
                             "AM PreScan Required for \r\n" + name + "\r\n" + progress("") +
                             closing(1, "AM"));
@@ -229,8 +230,8 @@ TEST_F(Tarvendo, AMissingHomeDirectoryEndsInTheFatalReportAndLogsNothing) {
   options.environment["HOMEPATH"] = home.path() + "/nowhere/";
   ProgramResult run = run_built_program(TARVENDO_PATH, {"1"}, options);
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.output, tarvendo_banner() +
-                            "\r\nPath not found in module TARVENDO at address 0003:0001\r\n");
+  EXPECT_EQ(run.output,
+            tarvendo_banner() + "\r\nPath not found in module TARVENDO at address 0003:0001\r\n");
   EXPECT_FALSE(home.exists("nowhere"));
 }
 
@@ -240,9 +241,9 @@ TEST_F(Tarvendo, AFolderWhereTheConferenceFileShouldBeIsAnAccessError) {
   home.make_directory("ConfDesc.dat");
   ProgramResult run = tarvendo(home, {"1"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.output,
-            tarvendo_banner() +
-                "\r\nPath/File access error in module TARVENDO at address 0003:0001\r\n");
+  EXPECT_EQ(
+      run.output,
+      tarvendo_banner() + "\r\nPath/File access error in module TARVENDO at address 0003:0001\r\n");
   EXPECT_FALSE(home.exists("Error.log"));
   EXPECT_FALSE(home.exists("PreScan.bat"));
 }

@@ -32,7 +32,9 @@ constexpr int kTarvendoNode = 9;
 constexpr int kStrangerNode = 5;
 constexpr double kRecordLength = 880;  // ten conferences
 
-std::string caller_name(int node) { return "Caller of node " + std::to_string(node); }
+std::string caller_name(int node) {
+  return "Caller of node " + std::to_string(node);
+}
 
 HostDescription busy_host() {
   HostDescription host;
@@ -112,8 +114,7 @@ void run_lane(const std::string& program, const std::string& node, const std::st
 }
 
 std::string after_steps(std::string status, int steps) {
-  for (int i = 0; i < steps; ++i)
-    status = status == "AM" ? "PM" : status == "PM" ? "NO" : "AM";
+  for (int i = 0; i < steps; ++i) status = status == "AM" ? "PM" : status == "PM" ? "NO" : "AM";
   return status;
 }
 
@@ -160,8 +161,7 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
   // One entry of three lines per stop on the stranger's node, none else.
   std::string errors = home.read("Error.log");
   EXPECT_EQ(count_of(errors, "\r\n"), 3 * kRunsPerLane);
-  EXPECT_EQ(count_of(errors, "\r\n*** Can't Find Current Callers Record!! ***\r\n"),
-            kRunsPerLane);
+  EXPECT_EQ(count_of(errors, "\r\n*** Can't Find Current Callers Record!! ***\r\n"), kRunsPerLane);
   EXPECT_FALSE(home.exists("Activity.005"));
 
   std::string actual = home.read("Data/AllUsers.dat");

@@ -50,7 +50,9 @@ void put_socket(const std::string& path) {
 // Runs a program with a lower limit of open files.
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 
-void link_to_dev_full(const std::string& path) { ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); }
+void link_to_dev_full(const std::string& path) {
+  ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+}
 
 struct RealFailure {
   const char* name;
@@ -64,7 +66,9 @@ struct RealFailure {
   int open_files = 0;
 };
 
-void PrintTo(const RealFailure& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const RealFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class RealFailureTest : public ::testing::TestWithParam<RealFailure> {};
 
@@ -86,11 +90,12 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
 #endif
     if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not there";
     // Handles the test process leaves open would count against the limit.
-    args = {"-c",
-            "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
-            "done; exec " + std::string(kPrlimit) + " --nofile=" +
-                std::to_string(failure.open_files) + " \"$0\" 1",
-            program};
+    args = {
+        "-c",
+        "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
+        "done; exec " +
+            std::string(kPrlimit) + " --nofile=" + std::to_string(failure.open_files) + " \"$0\" 1",
+        program};
     program = "/bin/bash";
   }
   ProgramResult result = run_built_program(program, args, options);
@@ -117,11 +122,11 @@ const RealFailure kRealFailures[] = {
      },
      "Path not found", "0004:0001"},
     {"FolderWhereBatchFileGoes", Program::Tarvendo,
-     [](TempHome& home, auto&) { home.make_directory("PreScan.bat"); },
-     "Path/File access error", "0007:0003"},
+     [](TempHome& home, auto&) { home.make_directory("PreScan.bat"); }, "Path/File access error",
+     "0007:0003"},
     {"FolderWhereActivityLogGoes", Program::Ruskelby,
-     [](TempHome& home, auto&) { home.make_directory("Activity.001"); },
-     "Path/File access error", "0002:0003"},
+     [](TempHome& home, auto&) { home.make_directory("Activity.001"); }, "Path/File access error",
+     "0002:0003"},
     {"FolderWhereErrorLogGoes", Program::Tarvendo,
      [](TempHome& home, auto&) {
        home.remove("ConfDesc.dat");
@@ -129,13 +134,15 @@ const RealFailure kRealFailures[] = {
      },
      "Path/File access error", "0001:0001"},
     {"FullDiskUnderBatchFile", Program::Tarvendo,
-     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/PreScan.bat"); },
-     "Disk full", "0007:0006"},
+     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/PreScan.bat"); }, "Disk full",
+     "0007:0006"},
     {"FullDiskUnderActivityLog", Program::Ruskelby,
-     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/Activity.001"); },
-     "Disk full", "0002:0006"},
+     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/Activity.001"); }, "Disk full",
+     "0002:0006"},
     {"NameTooLong", Program::Tarvendo,
-     [](TempHome& home, auto& env) { env["HOMEPATH"] = home.homepath() + std::string(300, 'H') + "/"; },
+     [](TempHome& home, auto& env) {
+       env["HOMEPATH"] = home.homepath() + std::string(300, 'H') + "/";
+     },
      "Bad file name", "0003:0001"},
     {"SocketWhereConferenceFileIs", Program::Tarvendo,
      [](TempHome& home, auto&) {
@@ -155,8 +162,8 @@ const RealFailure kRealFailures[] = {
     // Ruskelby holds the user file open when it opens the activity log.
     {"NoHandleForTheActivityLog", Program::Ruskelby, [](TempHome&, auto&) {},
      "Path/File access error", "0002:0003", 4},
-    {"NegativeNodeNumber", Program::Ruskelby,
-     [](TempHome&, auto& env) { env["WCNODEID"] = "-1"; }, "Bad record number", "0005:0005"},
+    {"NegativeNodeNumber", Program::Ruskelby, [](TempHome&, auto& env) { env["WCNODEID"] = "-1"; },
+     "Bad record number", "0005:0005"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Posix, RealFailureTest, ::testing::ValuesIn(kRealFailures),
@@ -171,7 +178,9 @@ struct SeamFailure {
   std::string location;
 };
 
-void PrintTo(const SeamFailure& failure, std::ostream* out) { *out << failure.name; }
+void PrintTo(const SeamFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
 
 class SeamFailureTest : public ::testing::TestWithParam<SeamFailure> {};
 
@@ -184,9 +193,8 @@ TEST_P(SeamFailureTest, EndsWithTheFatalReportAndLogsNothing) {
   host.files.put("BBS/NodeInfo.dat", node_file(description));
   failure.spoil(host);
 
-  int status = failure.program == Program::Tarvendo
-                   ? host.run(kTarvendoTexts, "1", run_tarvendo)
-                   : host.run(kRuskelbyTexts, "1", run_ruskelby);
+  int status = failure.program == Program::Tarvendo ? host.run(kTarvendoTexts, "1", run_tarvendo)
+                                                    : host.run(kRuskelbyTexts, "1", run_ruskelby);
 
   EXPECT_EQ(status, kExitUnforeseenFailure) << host.terminal.written;
   EXPECT_NE(host.terminal.written.find(
@@ -226,8 +234,8 @@ const SeamFailure kSeamFailures[] = {
      },
      "Disk full", "0001:0006"},
     {"FullDiskUnderTheStatusWrite", Program::Ruskelby,
-     [](FakeHost& host) { host.files.limit_space("BBS/Data/AllUsers.dat", 1); },
-     "Disk full", "0004:0006"},
+     [](FakeHost& host) { host.files.limit_space("BBS/Data/AllUsers.dat", 1); }, "Disk full",
+     "0004:0006"},
     {"UserFileReadFails", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Read, FsError::DeviceError);

@@ -16,7 +16,7 @@ namespace bbs::testing {
 
 class FakeTerminal : public Terminal {
  public:
-  bool is_terminal = false;   // standard output a terminal
+  bool is_terminal = false;  // standard output a terminal
   bool input_terminal = false;
   bool shows_utf8 = true;
   std::optional<CursorPosition> cursor;
@@ -28,7 +28,10 @@ class FakeTerminal : public Terminal {
   bool utf8() override { return shows_utf8; }
   TerminalSize size() override { return {}; }
   std::optional<CursorPosition> cursor_position() override { return cursor; }
-  void write(std::string_view bytes) override { written += bytes; ++writes; }
+  void write(std::string_view bytes) override {
+    written += bytes;
+    ++writes;
+  }
   void wait_for_key() override { ++keys_waited; }
   int writes = 0;
 };

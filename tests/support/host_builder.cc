@@ -101,13 +101,15 @@ HostDescription parse_description(const std::string& text) {
   return host;
 }
 
-std::string conference_file(const HostDescription& host) { return filled(host.conference_bytes); }
+std::string conference_file(const HostDescription& host) {
+  return filled(host.conference_bytes);
+}
 
 std::string user_file(const HostDescription& host) {
   double length = measure_record_length(host.conference_bytes).record_length;
   // Record 0 and the users' records; a file of whole records.
-  auto size = static_cast<std::int64_t>(
-      std::ceil(length * static_cast<double>(host.users.size() + 1)));
+  auto size =
+      static_cast<std::int64_t>(std::ceil(length * static_cast<double>(host.users.size() + 1)));
   size = std::max<std::int64_t>(0, size + host.user_file_adjust);
   std::string bytes = filled(static_cast<std::uint64_t>(size));
   for (std::size_t i = 0; i < host.users.size(); ++i) {

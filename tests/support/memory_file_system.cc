@@ -65,7 +65,9 @@ class MemoryFile : public FileHandle {
 
 }  // namespace
 
-MemoryFileSystem::MemoryFileSystem() { directories_.insert(""); }
+MemoryFileSystem::MemoryFileSystem() {
+  directories_.insert("");
+}
 
 std::string MemoryFileSystem::normal(std::string_view path) {
   std::string p(path);
@@ -78,7 +80,9 @@ std::string MemoryFileSystem::directory_of(const std::string& path) const {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-void MemoryFileSystem::add_directory(const std::string& path) { directories_.insert(normal(path)); }
+void MemoryFileSystem::add_directory(const std::string& path) {
+  directories_.insert(normal(path));
+}
 
 void MemoryFileSystem::put(const std::string& path, std::string bytes) {
   files_[normal(path)] = std::move(bytes);

@@ -26,7 +26,9 @@ TempHome::TempHome() {
   path_ = pattern;
 }
 
-TempHome::~TempHome() { nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+TempHome::~TempHome() {
+  nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 void TempHome::build(const HostDescription& host) {
   std::string error;
@@ -51,7 +53,9 @@ bool TempHome::exists(const std::string& relative) const {
   return lstat((path_ + "/" + relative).c_str(), &info) == 0;
 }
 
-void TempHome::remove(const std::string& relative) { ::remove((path_ + "/" + relative).c_str()); }
+void TempHome::remove(const std::string& relative) {
+  ::remove((path_ + "/" + relative).c_str());
+}
 
 void TempHome::make_directory(const std::string& relative) {
   ::mkdir((path_ + "/" + relative).c_str(), 0777);

@@ -76,14 +76,14 @@ PaneRun ruskelby(std::map<std::string, std::string> environment = {{"WCNODEID", 
 }
 
 TEST_F(TerminalRun, MorningBatchRunShowsBannerRequestsAndClosingRowOnly) {
-  home.build(parse_description(
-      "conferences 10\n"
-      "user Ann Smith|AM|PM\n"
-      "user Bob Jones|PM|AM\n"
-      "user Cyrus Quentin Longbottom|NO|AM\n"
-      "user Dee Fenwick|AM|NO\n"
-      "user Eve Black|am|AM\n"
-      "user Fay Grant|AM |AM\n"));
+  home.build(
+      parse_description("conferences 10\n"
+                        "user Ann Smith|AM|PM\n"
+                        "user Bob Jones|PM|AM\n"
+                        "user Cyrus Quentin Longbottom|NO|AM\n"
+                        "user Dee Fenwick|AM|NO\n"
+                        "user Eve Black|am|AM\n"
+                        "user Fay Grant|AM |AM\n"));
   PaneRun run = tarvendo();
   run.before = kFullScreen;
   start(run);
@@ -96,8 +96,25 @@ TEST_F(TerminalRun, MorningBatchRunShowsBannerRequestsAndClosingRowOnly) {
                                   "AM PreScan Required for Ann Smith",
                                   "AM PreScan Required for Dee Fenwick",
                                   " 2 AM PreScans Requested",
-                                  "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                                  "", "", "", "bottom row text"}));
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "bottom row text"}));
   std::vector<PaneRow> cells = pane.cells();
   ASSERT_GE(cells.size(), 6u);
   for (int row : {1, 3, 4, 5}) {
@@ -110,9 +127,10 @@ TEST_F(TerminalRun, MorningBatchRunShowsBannerRequestsAndClosingRowOnly) {
 }
 
 TEST_F(TerminalRun, RuskelbyFromRow25ScrollsTheWindowAndKeepsRow25) {
-  home.build(parse_description("conferences 10\n"
-                               "user Bob Jones|AM|PM\n"
-                               "node 1|Bob Jones|Leeds\n"));
+  home.build(
+      parse_description("conferences 10\n"
+                        "user Bob Jones|AM|PM\n"
+                        "node 1|Bob Jones|Leeds\n"));
   PaneRun run = ruskelby();
   run.before = kFullScreen;
   start(run);
@@ -120,10 +138,9 @@ TEST_F(TerminalRun, RuskelbyFromRow25ScrollsTheWindowAndKeepsRow25) {
 
   std::vector<std::string> expected;
   for (int n = 9; n <= 24; ++n) expected.push_back(earlier(n));
-  for (std::string row : {"", "Ruskelby - Version 1.2, 24th Feb 92", "",
-                          "Current Caller is Bob Jones from Leeds", "",
-                          "              Afternoon PreScanned Packets Enabled", "", "",
-                          "bottom row text"})
+  for (std::string row :
+       {"", "Ruskelby - Version 1.2, 24th Feb 92", "", "Current Caller is Bob Jones from Leeds", "",
+        "              Afternoon PreScanned Packets Enabled", "", "", "bottom row text"})
     expected.push_back(row);
   EXPECT_EQ(pane.rows(), expected);
   std::vector<PaneRow> cells = pane.cells();
@@ -144,8 +161,7 @@ struct GlyphCase {
   const char* caller_row;
 };
 
-class HostBytesOnTerminal : public TerminalRun,
-                            public ::testing::WithParamInterface<GlyphCase> {};
+class HostBytesOnTerminal : public TerminalRun, public ::testing::WithParamInterface<GlyphCase> {};
 
 TEST_P(HostBytesOnTerminal, ShowAsGlyphsAndNeverDriveTheTerminal) {
   home.build(parse_description(std::string("conferences 10\n") + kHostileUser + kHostileCaller));
@@ -182,9 +198,31 @@ TEST_F(TerminalRun, StopBeforeBannerShowsYellowAlertOnSecondRowOfClearedScreen) 
   start(run);
   ASSERT_EQ(status(), "1\n");
 
-  EXPECT_EQ(pane.rows(),
-            rows_of({"", "*** WCNODEID Not Set! ***", "", "", "", "", "", "", "", "", "", "", "",
-                     "", "", "", "", "", "", "", "", "", "", "", "bottom row text"}));
+  EXPECT_EQ(pane.rows(), rows_of({"",
+                                  "*** WCNODEID Not Set! ***",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "bottom row text"}));
   std::vector<PaneRow> cells = pane.cells();
   ASSERT_GE(cells.size(), 2u);
   ASSERT_FALSE(cells[1].empty());
@@ -201,8 +239,12 @@ PaneRun failing_tarvendo() {
 }
 
 const std::vector<std::string> kFailureRows = {
-    "", "Tarvendo - Version 1.2, 24th Feb 93", "", "",
-    "Path not found in module TARVENDO at address 0003:0001", "",
+    "",
+    "Tarvendo - Version 1.2, 24th Feb 93",
+    "",
+    "",
+    "Path not found in module TARVENDO at address 0003:0001",
+    "",
     "Hit any key to return to system"};
 
 TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
@@ -285,9 +327,10 @@ TEST_F(TerminalRun, NoColourSequenceWhereNoColorIsSet) {
 // A taller, wider terminal: the window is the 24 rows that end with the
 // cursor's row, 80 columns wide; the rows above it and below it stay.
 TEST_F(TerminalRun, TallTerminalPutsTheWindowAboveTheCursorRow) {
-  home.build(parse_description("conferences 10\n"
-                               "user Bob Jones|PM|PM\n"
-                               "node 1|Bob Jones|Leeds\n"));
+  home.build(
+      parse_description("conferences 10\n"
+                        "user Bob Jones|PM|PM\n"
+                        "node 1|Bob Jones|Leeds\n"));
   PaneRun run = ruskelby();
   run.before = "i=1; while [ $i -le 29 ]; do printf 'earlier %02d\\r\\n' $i; i=$((i+1)); done";
   start(run, 100, 40);
@@ -297,9 +340,9 @@ TEST_F(TerminalRun, TallTerminalPutsTheWindowAboveTheCursorRow) {
   // The window is rows 7 to 30; row 31 plays row 25.
   for (int n = 1; n <= 6; ++n) expected.push_back(earlier(n));
   for (int n = 14; n <= 29; ++n) expected.push_back(earlier(n));
-  for (std::string row : {"", "Ruskelby - Version 1.2, 24th Feb 92", "",
-                          "Current Caller is Bob Jones from Leeds", "",
-                          "              PreScanned Mail Packets Disabled", ""})
+  for (std::string row :
+       {"", "Ruskelby - Version 1.2, 24th Feb 92", "", "Current Caller is Bob Jones from Leeds", "",
+        "              PreScanned Mail Packets Disabled", ""})
     expected.push_back(row);
   expected.resize(40);
   EXPECT_EQ(pane.rows(), expected);
@@ -343,12 +386,13 @@ TEST_P(ShortTerminal, ShowsThePartOfTheWindowWhereTheCursorIs) {
   EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 19");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, ShortTerminal,
-    ::testing::Values(ShortTerminalCase{"OutputAtTheTop", 3},
-                      ShortTerminalCase{"OutputPastTheLastRow", 18},
-                      ShortTerminalCase{"WindowScrolled", 30}),
-    [](const ::testing::TestParamInfo<ShortTerminalCase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Runs, ShortTerminal,
+                         ::testing::Values(ShortTerminalCase{"OutputAtTheTop", 3},
+                                           ShortTerminalCase{"OutputPastTheLastRow", 18},
+                                           ShortTerminalCase{"WindowScrolled", 30}),
+                         [](const ::testing::TestParamInfo<ShortTerminalCase>& info) {
+                           return info.param.what;
+                         });
 
 }  // namespace
 }  // namespace bbs::testing

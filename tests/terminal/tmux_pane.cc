@@ -27,9 +27,8 @@ struct CommandResult {
 
 // Runs a program with a small fixed environment and collects its output.
 CommandResult run_command(const std::vector<std::string>& args, const std::string& directory) {
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8",
-                                  "TERM=xterm", "HOME=" + directory,
-                                  "TMUX_TMPDIR=" + directory};
+  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm",
+                                  "HOME=" + directory, "TMUX_TMPDIR=" + directory};
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -115,8 +114,7 @@ TmuxPane::~TmuxPane() {
 void TmuxPane::start(const std::string& shell_command, int columns, int rows) {
   CommandResult started =
       run_command({"tmux", "-u", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
-                   std::to_string(columns), "-y", std::to_string(rows), "-s", "run",
-                   shell_command},
+                   std::to_string(columns), "-y", std::to_string(rows), "-s", "run", shell_command},
                   directory_);
   if (started.status != 0) throw std::runtime_error("tmux did not start: " + started.output);
 }
@@ -187,7 +185,8 @@ std::string pane_command(const PaneRun& run, const std::string& directory) {
   std::string command = "trap true INT; ";
   if (!run.before.empty()) command += run.before + "; ";
   command += "env -i TZ=UTC";
-  for (const auto& [name, value] : run.environment) command += " " + shell_quoted(name + "=" + value);
+  for (const auto& [name, value] : run.environment)
+    command += " " + shell_quoted(name + "=" + value);
   if (!run.fake_time.empty()) {
     if (std::string(BBS_FAKETIME_LIBRARY).empty())
       throw std::runtime_error("a fixed clock needs libfaketime (Debian package: faketime)");
@@ -198,8 +197,8 @@ std::string pane_command(const PaneRun& run, const std::string& directory) {
   for (const std::string& arg : run.args) command += " " + shell_quoted(arg);
   if (!run.stdin_from.empty()) command += " <" + shell_quoted(run.stdin_from);
   std::string dir = shell_quoted(directory);
-  command += "; status=$?; stty -a >" + dir + "/modes.tmp; mv " + dir + "/modes.tmp " + dir +
-             "/modes; ";
+  command +=
+      "; status=$?; stty -a >" + dir + "/modes.tmp; mv " + dir + "/modes.tmp " + dir + "/modes; ";
   if (!run.after.empty()) command += run.after + "; ";
   command += "echo $status >" + dir + "/status; exec sleep 600";
   return command;
@@ -222,7 +221,8 @@ std::vector<PaneRow> parse_captured_cells(const std::string& captured) {
         std::vector<int> params;
         std::istringstream in(captured.substr(i + 2, end - i - 2));
         std::string part;
-        while (std::getline(in, part, ';')) params.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+        while (std::getline(in, part, ';'))
+          params.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
         if (params.empty()) params.push_back(0);
         apply_sgr(params, &foreground, &background);
       }

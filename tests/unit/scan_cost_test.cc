@@ -24,8 +24,8 @@ struct FieldCase {
   const char* what;
   std::uint64_t conference_bytes;  // gives the record length
   double record;
-  std::string stored;        // the field's bytes from its length byte on
-  std::int64_t file_cut;     // bytes taken off the end after the field
+  std::string stored;     // the field's bytes from its length byte on
+  std::int64_t file_cut;  // bytes taken off the end after the field
   std::string expected;
   int most_reads;
 };
@@ -59,7 +59,9 @@ std::string with_length(const std::string& text) {
   return std::string(1, static_cast<char>(text.size())) + text;
 }
 
-void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const FieldCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class FieldReadCount : public ::testing::TestWithParam<FieldCase> {};
 
@@ -96,13 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Record length 870.5: the positions fall on halves, which round to
         // even, so the first character is the length byte again and the
         // characters are not one after another.
-        FieldCase{"PositionsOnHalves", 75, 1, std::string("\x04" "\x04" "CC" "E", 5), 0,
-                  std::string("\x04" "CCE", 4), 2},
+        FieldCase{"PositionsOnHalves", 75, 1,
+                  std::string("\x04"
+                              "\x04"
+                              "CC"
+                              "E",
+                              5),
+                  0,
+                  std::string("\x04"
+                              "CCE",
+                              4),
+                  2},
         // Record 20,000 of 880 bytes: past the 16,777,216 bytes that single
         // precision holds whole, at an odd position.
         FieldCase{"BeyondSinglePrecision", 1500, 20000, with_length("Far"), 0, "Far", 2},
-        FieldCase{"FileEndsInTheField", 1500, 2, with_length("Cut"), 1002,
-                  std::string("C\0\0", 3), 2},
+        FieldCase{"FileEndsInTheField", 1500, 2, with_length("Cut"), 1002, std::string("C\0\0", 3),
+                  2},
         FieldCase{"LengthByteBeyondTheEnd", 1500, 2, with_length("Gone"), 1005, "", 1}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.what); });
 
@@ -118,8 +129,7 @@ struct RunCost {
 
 HostDescription users_without_requests(int users, int caller_record) {
   HostDescription host;
-  for (int i = 1; i <= users; ++i)
-    host.users.push_back({"User " + std::to_string(i), "NO", "NO"});
+  for (int i = 1; i <= users; ++i) host.users.push_back({"User " + std::to_string(i), "NO", "NO"});
   host.nodes.push_back({1, host.users[caller_record - 1].name, "Here"});
   return host;
 }

@@ -1,12 +1,13 @@
 // The Windows console as the programs draw it: the renderer's sequences
 // carried out on a grid of cells must leave what the screen model holds.
+#include "console.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "cp437.h"
 #include "screen.h"
 #include "text_output.h"
@@ -168,9 +169,9 @@ struct SgrCase {
 
 TEST(WindowsConsole, SgrColoursMapOntoThePcPalette) {
   const SgrCase cases[] = {
-      {30, 0},  {31, 4},  {32, 2},  {33, 6},  {34, 1},  {35, 5},  {36, 3},  {37, 7},
-      {90, 8},  {91, 12}, {92, 10}, {93, 14}, {94, 9},  {95, 13}, {96, 11}, {97, 15},
-      {40, 0},  {47, 7},  {100, 8}, {103, 14}, {38, -1}, {29, -1}, {108, -1},
+      {30, 0}, {31, 4},  {32, 2},  {33, 6},   {34, 1},  {35, 5},  {36, 3},   {37, 7},
+      {90, 8}, {91, 12}, {92, 10}, {93, 14},  {94, 9},  {95, 13}, {96, 11},  {97, 15},
+      {40, 0}, {47, 7},  {100, 8}, {103, 14}, {38, -1}, {29, -1}, {108, -1},
   };
   for (const SgrCase& c : cases) EXPECT_EQ(pc_colour_of_sgr(c.code), c.colour) << c.code;
 }
@@ -205,7 +206,9 @@ TEST(WindowsConsole, LineFeedAtTheRegionsFootScrollsOnlyTheRegion) {
 TEST(WindowsConsole, BrokenUtf8ShowsAReplacement) {
   GridDevice grid;
   EscapeInterpreter interpreter(grid, 25, 80, 0, 0);
-  interpreter.write("\xe2\x96" "a\xff");
+  interpreter.write(
+      "\xe2\x96"
+      "a\xff");
   EXPECT_EQ(grid.cells[0][0].glyph, u'\ufffd');
   EXPECT_EQ(grid.cells[0][1].glyph, u'a');
   EXPECT_EQ(grid.cells[0][2].glyph, u'\ufffd');

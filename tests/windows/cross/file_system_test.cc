@@ -1,9 +1,8 @@
 // Files on Windows: openings with real share modes against another holder,
 // the three ways of opening, transfers at explicit offsets and the kinds of
 // refusal, on a temporary directory of the real file system.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -69,8 +68,7 @@ constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
 TEST_F(WindowsFiles, OpeningCreatesAnEmptyFileUnderTheNameGiven) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
-            FsError::None);
+  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
   std::uint64_t size = 99;
   EXPECT_EQ(file->size(&size), FsError::None);
   EXPECT_EQ(size, 0u);
@@ -84,8 +82,7 @@ TEST_F(WindowsFiles, OpeningCreatesAnEmptyFileUnderTheNameGiven) {
 
 TEST_F(WindowsFiles, ReadsAndWritesAtExplicitOffsets) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
-            FsError::None);
+  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
   const std::uint8_t first[] = {'A', 'M'};
   const std::uint8_t later[] = {'P'};
   std::size_t put = 0;
@@ -128,8 +125,7 @@ TEST_F(WindowsFiles, DenyNoneOpensBesideAnotherDenyNoneHolder) {
 
 TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Exclusive, &file),
-            FsError::None);
+  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Exclusive, &file), FsError::None);
   EXPECT_EQ(other_opens("PreScan.bat", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_NE(other_opens("PreScan.bat", GENERIC_READ, kShareAll), INVALID_HANDLE_VALUE)
@@ -139,8 +135,7 @@ TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
 TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
   ASSERT_NE(other_opens("PreScan.bat", kReadWrite, 0), INVALID_HANDLE_VALUE);
   for (OpenShare share : {OpenShare::DenyNone, OpenShare::Exclusive}) {
-    for (OpenAccess access :
-         {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+    for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
       std::unique_ptr<FileHandle> file;
       EXPECT_EQ(open("PreScan.bat", access, share, &file), FsError::ShareViolation);
     }
@@ -165,20 +160,17 @@ TEST_F(WindowsFiles, AReadOnlyFileOpensOnlyForReading) {
             FsError::AccessDenied);
   EXPECT_EQ(open("ConfDesc.dat", OpenAccess::WriteOnly, OpenShare::DenyNone, &file),
             FsError::AccessDenied);
-  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, OpenShare::DenyNone, &file),
-            FsError::None);
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, OpenShare::DenyNone, &file), FsError::None);
 }
 
 TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
   ASSERT_TRUE(CreateDirectoryA(path("Data").c_str(), nullptr));
   std::unique_ptr<FileHandle> file;
-  EXPECT_EQ(open("Data", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
-            FsError::AccessDenied)
+  EXPECT_EQ(open("Data", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::AccessDenied)
       << "a directory where a file is expected";
   EXPECT_EQ(open("Missing\\AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
             FsError::PathNotFound);
-  EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
-            FsError::BadName);
+  EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::BadName);
   EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite,
                          OpenShare::DenyNone, &file),
             FsError::BadName);
@@ -193,8 +185,7 @@ TEST_F(WindowsFiles, RemovingAFileThatIsGoneIsNoError) {
 TEST_F(WindowsFiles, TheNulDeviceTakesEveryByteAndHasNoSize) {
   // NUL takes every byte: its size reads 0 and emptying it is no error.
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(files_->open("NUL", OpenAccess::WriteOnly, OpenShare::DenyNone, &file),
-            FsError::None);
+  ASSERT_EQ(files_->open("NUL", OpenAccess::WriteOnly, OpenShare::DenyNone, &file), FsError::None);
   std::uint64_t size = 5;
   EXPECT_EQ(file->size(&size), FsError::None);
   EXPECT_EQ(size, 0u);

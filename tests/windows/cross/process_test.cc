@@ -1,8 +1,7 @@
 // What the Windows process is handed: the command tail cut from the whole
 // command line, variables found by their exact name, and the error table.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -45,8 +44,7 @@ TEST(WindowsCommandTail, ComesFromThisProcesssCommandLine) {
 }
 
 TEST(WindowsEnvironment, NamesAreExact) {
-  const char block[] =
-      "=C:=C:\\BBS\0HOMEPATH=Z:\\bbs\\\0homepath=lower\0WCNODEID=\0PATH=a=b\0";
+  const char block[] = "=C:=C:\\BBS\0HOMEPATH=Z:\\bbs\\\0homepath=lower\0WCNODEID=\0PATH=a=b\0";
   EXPECT_EQ(environment_value(block, "HOMEPATH"), std::optional<std::string>("Z:\\bbs\\"));
   EXPECT_EQ(environment_value(block, "homepath"), std::optional<std::string>("lower"));
   EXPECT_EQ(environment_value(block, "WCNODEID"), std::optional<std::string>(""));

@@ -3,9 +3,8 @@
 // fatal report. Each test draws on a screen buffer of its own, so that the
 // test's own report does not mix with what it reads back. Without a console
 // (output redirected) the tests are skipped, unless BBS_REQUIRE_CONSOLE is set.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,14 +31,15 @@ class RealConsole : public ::testing::Test {
   void SetUp() override {
     original_ = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    if (!GetConsoleMode(original_, &mode) || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    if (!GetConsoleMode(original_, &mode) ||
+        !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
       if (!variable("BBS_REQUIRE_CONSOLE").empty()) FAIL() << "no console";
       GTEST_SKIP() << "no console";
     }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    buffer_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
     ASSERT_NE(buffer_, INVALID_HANDLE_VALUE);
     SMALL_RECT window{0, 0, kColumns - 1, kRows - 1};
     SetConsoleWindowInfo(buffer_, TRUE, &window);
@@ -69,8 +69,8 @@ class RealConsole : public ::testing::Test {
   WORD attribute(int r, int c) {
     WORD value = 0;
     DWORD got = 0;
-    ReadConsoleOutputAttribute(buffer_, &value, 1, COORD{static_cast<SHORT>(c),
-                                                         static_cast<SHORT>(r)}, &got);
+    ReadConsoleOutputAttribute(buffer_, &value, 1,
+                               COORD{static_cast<SHORT>(c), static_cast<SHORT>(r)}, &got);
     return value;
   }
 
@@ -145,7 +145,8 @@ TEST_F(RealConsole, ShowsWhatTheScreenModelHolds) {
   clear_screen(console);
   std::string glyphs;
   for (int b = 1; b < 256; ++b)
-    if (b != 7 && b != 9 && (b < 10 || b > 13) && (b < 28 || b > 31)) glyphs += static_cast<char>(b);
+    if (b != 7 && b != 9 && (b < 10 || b > 13) && (b < 28 || b > 31))
+      glyphs += static_cast<char>(b);
   for (int i = 0; i < 30; ++i) {
     set_text_colour(console, i % 2 ? 7 : 14);
     write_line(console, {"Checking ", std::to_string(i), std::string(50, '.'), "\x1e"});
