@@ -17,28 +17,28 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bbs::bench::UserFileSpec spec;
+  bbs::bench::UserFilePlan plan;
   std::string home;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--request" && i + 1 < argc) {
-      spec.morning_requests.push_back(std::strtoull(argv[++i], nullptr, 10));
+      plan.morning_requests.push_back(std::strtoull(argv[++i], nullptr, 10));
     } else if (word == "--last-memo2" && i + 1 < argc) {
-      spec.last_memo2 = argv[++i];
+      plan.last_memo2 = argv[++i];
     } else if (positional == 0) {
       home = word;
       ++positional;
     } else if (positional == 1) {
-      spec.users = std::strtoull(word.c_str(), nullptr, 10);
+      plan.users = std::strtoull(word.c_str(), nullptr, 10);
       ++positional;
     } else {
       return usage();
     }
   }
-  if (positional != 2 || spec.users == 0 || spec.last_memo2.size() > 255) return usage();
+  if (positional != 2 || plan.users == 0 || plan.last_memo2.size() > 255) return usage();
   std::string error;
-  if (!bbs::bench::write_bbs_home(home, spec, &error)) {
+  if (!bbs::bench::write_bbs_home(home, plan, &error)) {
     std::fprintf(stderr, "make_user_file: %s\n", error.c_str());
     return 1;
   }

@@ -42,15 +42,15 @@ std::uint8_t filler_byte(std::uint64_t offset) {
   return static_cast<std::uint8_t>(0x80 + offset % 97);
 }
 
-void generate_user_file(const UserFileSpec& spec,
+void generate_user_file(const UserFilePlan& plan,
                         const std::function<void(std::string_view piece)>& sink) {
-  std::vector<std::uint64_t> requests = spec.morning_requests;
+  std::vector<std::uint64_t> requests = plan.morning_requests;
   std::sort(requests.begin(), requests.end());
   auto next_request = requests.begin();
 
   std::string piece;
-  for (std::uint64_t first = 0; first <= spec.users; first += kRecordsPerPiece) {
-    std::uint64_t count = std::min(kRecordsPerPiece, spec.users + 1 - first);
+  for (std::uint64_t first = 0; first <= plan.users; first += kRecordsPerPiece) {
+    std::uint64_t count = std::min(kRecordsPerPiece, plan.users + 1 - first);
     piece.resize(count * kRecordLength);
     fill(piece, first * kRecordLength);
     for (std::uint64_t record = std::max<std::uint64_t>(first, 1); record < first + count;
@@ -60,13 +60,13 @@ void generate_user_file(const UserFileSpec& spec,
       bool request = next_request != requests.end() && *next_request == record;
       put_field(piece, at + kNameOffset, user_name(record));
       put_field(piece, at + kStateOffset, request ? "AM" : "NO");
-      put_field(piece, at + kMemo2Offset, record == spec.users ? spec.last_memo2 : "NO");
+      put_field(piece, at + kMemo2Offset, record == plan.users ? plan.last_memo2 : "NO");
     }
     sink(piece);
   }
 }
 
-bool write_bbs_home(const std::string& home, const UserFileSpec& spec, std::string* error) {
+bool write_bbs_home(const std::string& home, const UserFilePlan& plan, std::string* error) {
   std::filesystem::path root(home);
   std::error_code code;
   std::filesystem::create_directories(root / "Data", code);
@@ -79,7 +79,7 @@ bool write_bbs_home(const std::string& home, const UserFileSpec& spec, std::stri
   fill(conferences, 0);
   std::string nodes(2 * kNodeRecordLength, '\0');
   fill(nodes, 0);
-  put_field(nodes, kNodeRecordLength + 15, user_name(spec.users));
+  put_field(nodes, kNodeRecordLength + 15, user_name(plan.users));
   put_field(nodes, kNodeRecordLength + 41, "Far Away");
   if (!write_file(root / "ConfDesc.dat", conferences, error) ||
       !write_file(root / "NodeInfo.dat", nodes, error))
@@ -87,7 +87,7 @@ bool write_bbs_home(const std::string& home, const UserFileSpec& spec, std::stri
 
   std::filesystem::path users = root / "Data" / "AllUsers.dat";
   std::ofstream out(users, std::ios::binary | std::ios::trunc);
-  generate_user_file(spec, [&](std::string_view piece) {
+  generate_user_file(plan, [&](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   });
   out.close();

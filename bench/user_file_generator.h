@@ -20,7 +20,7 @@ constexpr std::uint64_t kStateOffset = 259;
 constexpr std::uint64_t kMemo2Offset = 376;
 constexpr std::uint64_t kNodeRecordLength = 238;
 
-struct UserFileSpec {
+struct UserFilePlan {
   std::uint64_t users = 1000;
   // Records whose @STATE@ field holds "AM"; every other one holds "NO".
   std::vector<std::uint64_t> morning_requests;
@@ -36,12 +36,12 @@ std::uint8_t filler_byte(std::uint64_t offset);
 
 // Hands the user file to `sink` in consecutive pieces, from offset 0: record
 // 0 and records 1 to `users`, nothing after the last.
-void generate_user_file(const UserFileSpec& spec,
+void generate_user_file(const UserFilePlan& plan,
                         const std::function<void(std::string_view piece)>& sink);
 
 // Writes ConfDesc.dat and NodeInfo.dat into `home` and AllUsers.dat into
 // its Data directory, creating both directories. False, with `error` set,
 // when something cannot be written.
-bool write_bbs_home(const std::string& home, const UserFileSpec& spec, std::string* error);
+bool write_bbs_home(const std::string& home, const UserFilePlan& plan, std::string* error);
 
 }  // namespace bbs::bench

@@ -44,7 +44,7 @@ HostDescription described_host(bbs::fuzzing::Input& in, std::uint64_t conference
   for (int i = 0; i < users; ++i) host.users.push_back({in.text(), in.text(4), in.text(4)});
   int nodes = in.byte() % 4;
   for (int i = 0; i < nodes; ++i) {
-    bbs::testing::NodeSpec node;
+    bbs::testing::NodeEntry node;
     node.node = in.byte() % 8;
     std::uint8_t pick = in.byte();
     node.name = (pick & 0x80) && !host.users.empty() ? host.users[pick % host.users.size()].name

@@ -20,14 +20,14 @@ namespace {
 
 constexpr std::uint64_t kUsers = 100000;
 
-bench::UserFileSpec large_bbs() {
-  bench::UserFileSpec spec;
-  spec.users = kUsers;
-  spec.morning_requests = {1, 19064, 19066, 50000, kUsers - 1, kUsers};
+bench::UserFilePlan large_bbs() {
+  bench::UserFilePlan plan;
+  plan.users = kUsers;
+  plan.morning_requests = {1, 19064, 19066, 50000, kUsers - 1, kUsers};
   // A one-character status: its rotation to "AM" changes the length byte,
   // the first character and the byte after it.
-  spec.last_memo2 = "Z";
-  return spec;
+  plan.last_memo2 = "Z";
+  return plan;
 }
 
 RunOptions options_for(const TempHome& home) {
@@ -44,12 +44,12 @@ struct Difference {
   bool same_size = false;
 };
 
-Difference difference_from_generated(const std::string& path, const bench::UserFileSpec& spec) {
+Difference difference_from_generated(const std::string& path, const bench::UserFilePlan& plan) {
   Difference difference;
   std::ifstream in(path, std::ios::binary);
   std::uint64_t offset = 0;
   std::string piece_on_disk;
-  bench::generate_user_file(spec, [&](std::string_view piece) {
+  bench::generate_user_file(plan, [&](std::string_view piece) {
     piece_on_disk.assign(piece.size(), '\0');
     in.read(piece_on_disk.data(), static_cast<std::streamsize>(piece.size()));
     piece_on_disk.resize(static_cast<std::size_t>(in.gcount()));

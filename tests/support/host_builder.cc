@@ -124,9 +124,9 @@ std::string user_file(const HostDescription& host) {
 
 std::string node_file(const HostDescription& host) {
   int last = 0;
-  for (const NodeSpec& node : host.nodes) last = std::max(last, node.node);
+  for (const NodeEntry& node : host.nodes) last = std::max(last, node.node);
   std::string bytes = filled(static_cast<std::uint64_t>((last + 1) * NodeRecordLength));
-  for (const NodeSpec& node : host.nodes) {
+  for (const NodeEntry& node : host.nodes) {
     place_field(bytes, node.node, NodeRecordLength, NodeCallerNameField, node.name);
     place_field(bytes, node.node, NodeRecordLength, NodeCallerPlaceField, node.place);
   }

@@ -18,13 +18,13 @@
 
 namespace bbs::testing {
 
-struct UserSpec {
+struct UserEntry {
   std::string name;
   std::string state;
   std::string memo2;
 };
 
-struct NodeSpec {
+struct NodeEntry {
   int node = 1;
   std::string name;
   std::string place;
@@ -32,8 +32,8 @@ struct NodeSpec {
 
 struct HostDescription {
   std::uint64_t conference_bytes = 1500;  // ten conferences: records of 880 bytes
-  std::vector<UserSpec> users;            // records 1, 2, ...
-  std::vector<NodeSpec> nodes;
+  std::vector<UserEntry> users;            // records 1, 2, ...
+  std::vector<NodeEntry> nodes;
   std::int64_t user_file_adjust = 0;
 };
 

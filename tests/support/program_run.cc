@@ -12,25 +12,39 @@
 
 namespace bbs::testing {
 
+std::vector<std::string> fixed_clock_variables(const std::string& fake_time) {
+  if (std::string(BBS_FAKETIME_LIBRARY).empty())
+    throw std::runtime_error("a fixed clock needs libfaketime (Debian package: faketime)");
+  return {std::string("LD_PRELOAD=") + BBS_FAKETIME_LIBRARY, "FAKETIME=" + fake_time,
+          "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+}
+
 ProgramResult run_built_program(const std::string& program, const std::vector<std::string>& args,
                                 const RunOptions& options) {
-  std::vector<std::string> env_strings;
-  for (const auto& [name, value] : options.environment) env_strings.push_back(name + "=" + value);
-  env_strings.push_back("TZ=UTC");
+  std::vector<std::string> environment;
+  for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+  environment.push_back("TZ=UTC");
   if (!options.fake_time.empty()) {
-    if (std::string(BBS_FAKETIME_LIBRARY).empty())
-      throw std::runtime_error("a fixed clock needs libfaketime (Debian package: faketime)");
-    env_strings.push_back(std::string("LD_PRELOAD=") + BBS_FAKETIME_LIBRARY);
-    env_strings.push_back("FAKETIME=" + options.fake_time);
-    env_strings.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+    for (std::string& variable : fixed_clock_variables(options.fake_time))
+      environment.push_back(std::move(variable));
   }
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProcessOptions process;
+  process.working_directory = options.working_directory;
+  return run_process(argv, environment, process);
+}
+
+ProgramResult run_process(const std::vector<std::string>& argv_strings,
+                          const std::vector<std::string>& environment,
+                          const ProcessOptions& options) {
+  std::vector<std::string> env_strings = environment;
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings = {program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<std::string> argv_copy = argv_strings;
   std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
+  for (std::string& s : argv_copy) argv.push_back(s.data());
   argv.push_back(nullptr);
 
   int out[2];
@@ -41,11 +55,16 @@ ProgramResult run_built_program(const std::string& program, const std::vector<st
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
+    if (options.merge_error_output) dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
       _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    if (options.search_path) {
+      execvpe(argv[0], argv.data(), envp.data());
+    } else {
+      execve(argv[0], argv.data(), envp.data());
+    }
     _exit(127);
   }
   close(out[1]);

@@ -24,4 +24,20 @@ struct RunOptions {
 ProgramResult run_built_program(const std::string& program, const std::vector<std::string>& args,
                                 const RunOptions& options);
 
+// The variables that give a run the fixed clock: the time-faking library
+// preloaded and the time it shows. Throws when the library is missing.
+std::vector<std::string> fixed_clock_variables(const std::string& fake_time);
+
+struct ProcessOptions {
+  bool search_path = false;         // look the program up on the environment's PATH
+  bool merge_error_output = false;  // standard error into the collected output too
+  std::string working_directory;    // empty: the test's own
+};
+
+// Runs argv[0] with exactly the environment given ("NAME=value" each),
+// standard input empty, and collects its output and exit status.
+ProgramResult run_process(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment,
+                          const ProcessOptions& options);
+
 }  // namespace bbs::testing

@@ -1,9 +1,5 @@
 #include "tmux_pane.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,54 +8,23 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef BBS_FAKETIME_LIBRARY
-#define BBS_FAKETIME_LIBRARY ""
-#endif
+#include "program_run.h"
 
 namespace bbs::testing {
 
 namespace {
 
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
+using CommandResult = ProgramResult;
 
 // Runs a program with a small fixed environment and collects its output.
 CommandResult run_command(const std::vector<std::string>& args, const std::string& directory) {
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm",
-                                  "HOME=" + directory, "TMUX_TMPDIR=" + directory};
-  std::vector<char*> envp;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings = args;
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  CommandResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
-  close(out[0]);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  return result;
+  ProcessOptions options;
+  options.search_path = true;
+  options.merge_error_output = true;
+  return run_process(args,
+                     {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm",
+                      "HOME=" + directory, "TMUX_TMPDIR=" + directory},
+                     options);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -188,10 +153,8 @@ std::string pane_command(const PaneRun& run, const std::string& directory) {
   for (const auto& [name, value] : run.environment)
     command += " " + shell_quoted(name + "=" + value);
   if (!run.fake_time.empty()) {
-    if (std::string(BBS_FAKETIME_LIBRARY).empty())
-      throw std::runtime_error("a fixed clock needs libfaketime (Debian package: faketime)");
-    command += " LD_PRELOAD=" + shell_quoted(BBS_FAKETIME_LIBRARY) +
-               " FAKETIME=" + shell_quoted(run.fake_time) + " FAKETIME_DONT_FAKE_MONOTONIC=1";
+    for (const std::string& variable : fixed_clock_variables(run.fake_time))
+      command += " " + shell_quoted(variable);
   }
   command += " " + shell_quoted(run.program);
   for (const std::string& arg : run.args) command += " " + shell_quoted(arg);
