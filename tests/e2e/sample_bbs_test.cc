@@ -1,5 +1,6 @@
 // The sample BBS that the README runs: its stored files are what its
-// description gives, and the README's script runs both programs on a copy.
+// description gives, and the README's script runs both programs on a copy,
+// finding two requests in either half-day.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "host_builder.h"
+#include "program_run.h"
 #include "temp_home.h"
 
 namespace bbs::testing {
@@ -26,23 +28,47 @@ TEST(SampleBbs, StoredFilesMatchTheirDescription) {
   EXPECT_EQ(read_file(SAMPLE_BBS_DIR "/NodeInfo.dat"), node_file(host));
 }
 
-TEST(SampleBbs, TheReadmeScriptRunsBothProgramsAndLeavesTheSampleAlone) {
+struct HalfDayCase {
+  const char* clock;           // UTC, through the fixed-clock variables
+  const char* requested[2];    // the batch lines, in record order
+  const char* caller_status;   // what Ruskelby moves Bob Jones's @STATE@ to
+};
+
+class SampleRun : public ::testing::TestWithParam<HalfDayCase> {};
+
+TEST_P(SampleRun, TheReadmeScriptFindsTwoRequestsAndLeavesTheSampleAlone) {
+  const HalfDayCase& c = GetParam();
   std::string before = read_file(SAMPLE_BBS_DIR "/Data/AllUsers.dat");
   std::string tarvendo = TARVENDO_PATH;
   std::string build = tarvendo.substr(0, tarvendo.rfind('/'));
-  std::string command = std::string(SAMPLE_BBS_DIR "/../run-sample ") + build + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << output;
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TZ=UTC", "LC_ALL=C"};
+  for (std::string& variable : fixed_clock_variables(c.clock)) environment.push_back(variable);
+  ProcessOptions options;
+  options.merge_error_output = true;
+  ProgramResult run =
+      run_process({"/bin/sh", SAMPLE_BBS_DIR "/../run-sample", build}, environment, options);
+  const std::string& output = run.output;
+  EXPECT_EQ(run.status, 0) << output;
   EXPECT_NE(output.find("== Tarvendo exit status: 0"), std::string::npos) << output;
-  EXPECT_NE(output.find("PreScanned TomCat Packets Requested by 2 Callers"), std::string::npos);
-  EXPECT_NE(output.find("* PRESCAN Status Changed to `"), std::string::npos);
+  std::string batch = std::string("@Echo Off\r\nTomCat ") + c.requested[0] +
+                      " /PreScan\r\nTomCat " + c.requested[1] + " /PreScan\r\n";
+  EXPECT_NE(output.find(batch), std::string::npos) << output;
+  EXPECT_NE(output.find("PreScanned TomCat Packets Requested by 2 Callers"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find(std::string("* PRESCAN Status Changed to `") + c.caller_status + "'"),
+            std::string::npos)
+      << output;
   EXPECT_EQ(output.find("Dee & Del /PreScan"), std::string::npos);
   EXPECT_EQ(read_file(SAMPLE_BBS_DIR "/Data/AllUsers.dat"), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothHalfDays, SampleRun,
+    ::testing::Values(HalfDayCase{"1993-02-24 09:15:00", {"Ann Smith", "Fay Green"}, "NO"},
+                      HalfDayCase{"1993-02-24 15:30:00", {"Bob Jones", "Eve Black"}, "NO"}),
+    [](const ::testing::TestParamInfo<HalfDayCase>& info) {
+      return std::string(info.index == 0 ? "Morning" : "Afternoon");
+    });
 
 }  // namespace
 }  // namespace bbs::testing
