@@ -26,7 +26,7 @@ bool name_may_stand_in_batch_line(std::string_view name) {
 
 PreScanBatch PreScanBatch::create(const RunContext& context) {
   std::string path = context.home_path + "PreScan.bat";
-  TextFile file = open_text_for_output(context, path, Site::BatchFile, OpenShare::Exclusive);
+  TextFile file = open_text_for_output(context, path, Site::BatchFile, OpenShare::Compatibility);
   write_line(file, {"@Echo Off"});
   return PreScanBatch(context, std::move(path), std::move(file));
 }

@@ -19,10 +19,8 @@ const ProgramTexts kTarvendoTexts = {
 
 namespace {
 
-// Wipes what a longer line left on the row.
-constexpr std::string_view kBlanks20 = "                    ";
-// Brings the cursor back up so that the next line covers the progress line.
-constexpr std::string_view kCursorUp = "\x1e";
+// Twenty blanks after a line wipe what a longer line left on the row.
+constexpr std::string_view kWipeRestOfRow = "                    ";
 
 }  // namespace
 
@@ -40,7 +38,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
     std::string name =
         read_length_prefixed_field(users, record, geometry.record_length, UserNameField);
     std::string status = read_length_prefixed_field(users, record, geometry.record_length, field);
-    write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
+    write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
     if (status != tag || !name_may_stand_in_batch_line(name)) continue;
     write_line(console, {tag, " PreScan Required for ", name});
     batch.add_request(name);
@@ -64,11 +62,11 @@ void run_tarvendo(const RunContext& context) {
   user_file.users.close();
 
   if (requests == 0) {
-    write_line(console, {"No PreScans Required Today", kBlanks20});
+    write_line(console, {"No PreScans Required Today", kWipeRestOfRow});
     batch.discard();
     return;
   }
-  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kBlanks20});
+  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});
   record_prescan_run(context, requests);
   set_text_colour(console, 7);
 }

@@ -40,7 +40,7 @@ TEST(RedirectedOutput, AnItemThatDoesNotFitIsPrecededByALineEndButNeverWrapped) 
 TEST(RedirectedOutput, EachLineIsOneWrite) {
   FakeTerminal out;
   StreamConsole console(out);
-  write_line(console, {"Checking ", "name", std::string(20, ' '), "\x1e"});
+  write_line(console, {"Checking ", "name", std::string(20, ' '), kCursorUp});
   write_line(console, {"x"});
   EXPECT_EQ(out.writes, 2);
 }
@@ -48,9 +48,9 @@ TEST(RedirectedOutput, EachLineIsOneWrite) {
 TEST(RedirectedOutput, TheProgressLineOfEightyColumnsBreaksBeforeTheCursorUp) {
   FakeTerminal out;
   StreamConsole console(out);
-  write_line(console, {"Checking ", std::string(51, 'n'), std::string(20, ' '), "\x1e"});
-  EXPECT_EQ(out.written,
-            "Checking " + std::string(51, 'n') + std::string(20, ' ') + "\r\n\x1e\r\n");
+  write_line(console, {"Checking ", std::string(51, 'n'), std::string(20, ' '), kCursorUp});
+  EXPECT_EQ(out.written, "Checking " + std::string(51, 'n') + std::string(20, ' ') + "\r\n" +
+                             kCursorUp + "\r\n");
 }
 
 class TerminalOutput : public ::testing::Test {

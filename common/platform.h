@@ -17,8 +17,9 @@ namespace bbs {
 enum class OpenAccess { ReadWrite, WriteOnly, ReadOnly };
 
 // DenyNone lets other programs read, write and delete the file while it is
-// open; Exclusive is the compatibility mode that keeps other writers out.
-enum class OpenShare { DenyNone, Exclusive };
+// open; Compatibility is DOS's compatibility mode, which keeps other writers
+// out.
+enum class OpenShare { DenyNone, Compatibility };
 
 // An open file, reached at explicit byte offsets (0-based). Destroying it
 // closes it and ignores any error; close() reports one.

@@ -119,7 +119,7 @@ DWORD desired_access(OpenAccess access) {
 // Deny-none lets the others read, write and delete; the compatibility mode
 // of the batch file lets them only read it while it is being written.
 DWORD share_mode(OpenShare share) {
-  if (share == OpenShare::Exclusive) return FILE_SHARE_READ;
+  if (share == OpenShare::Compatibility) return FILE_SHARE_READ;
   return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 

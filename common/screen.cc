@@ -14,7 +14,6 @@ constexpr std::uint8_t kFormFeed = 12;
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kRight = 28;
 constexpr std::uint8_t kLeft = 29;
-constexpr std::uint8_t kUp = 30;
 constexpr std::uint8_t kDown = 31;
 constexpr int kTabWidth = 8;
 
@@ -56,7 +55,7 @@ void Screen::write(std::uint8_t byte) {
     case kLeft:
       move_to_column(std::max(0, column() - 1));
       return;
-    case kUp:
+    case kCursorUp[0]:
       row_ = std::max(0, row_ - 1);
       return;
     case kDown:

@@ -10,6 +10,10 @@
 
 namespace bbs {
 
+// The control code that moves the cursor up one row, as a text to write: a
+// line that ends with it leaves the next line to cover it.
+inline constexpr char kCursorUp[] = "\x1e";
+
 struct Cell {
   std::uint8_t byte = ' ';
   std::uint8_t foreground = 7;

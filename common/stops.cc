@@ -71,8 +71,4 @@ void wait_after_failure(Terminal& terminal, Console& console) {
   write_line(console, {});
 }
 
-void wait_after_failure(const RunContext& context) {
-  wait_after_failure(*context.platform.terminal, *context.console);
-}
-
 }  // namespace bbs

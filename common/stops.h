@@ -71,7 +71,6 @@ std::string date_text(const ClockReading& now);
 
 // After the files are closed: the key press that ends an unforeseen failure
 // at the console.
-void wait_after_failure(const RunContext& context);
 void wait_after_failure(Terminal& terminal, class Console& console);
 
 }  // namespace bbs

@@ -125,7 +125,8 @@ TEST_F(WindowsFiles, DenyNoneOpensBesideAnotherDenyNoneHolder) {
 
 TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Exclusive, &file), FsError::None);
+  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Compatibility, &file),
+            FsError::None);
   EXPECT_EQ(other_opens("PreScan.bat", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_NE(other_opens("PreScan.bat", GENERIC_READ, kShareAll), INVALID_HANDLE_VALUE)
@@ -134,7 +135,7 @@ TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
 
 TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
   ASSERT_NE(other_opens("PreScan.bat", kReadWrite, 0), INVALID_HANDLE_VALUE);
-  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Exclusive}) {
+  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Compatibility}) {
     for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
       std::unique_ptr<FileHandle> file;
       EXPECT_EQ(open("PreScan.bat", access, share, &file), FsError::ShareViolation);
