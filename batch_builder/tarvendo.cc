@@ -1,8 +1,8 @@
 #include "tarvendo.h"
 
+#include "clock_text.h"
 #include "console.h"
 #include "numeric_value.h"
-#include "stops.h"
 #include "text_output.h"
 #include "user_file.h"
 

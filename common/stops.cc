@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "byte_file.h"
 #include "console.h"
-#include "text_file.h"
 #include "text_output.h"
 
 namespace bbs {
@@ -19,37 +17,6 @@ std::string location_text(Location location) {
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location.site),
                 static_cast<unsigned>(location.step));
   return text;
-}
-
-std::string clock_text(const ClockReading& now) {
-  int seconds = now.hour * 3600 + now.minute * 60 + now.second + (now.hundredths >= 50 ? 1 : 0);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60,
-                seconds % 60);
-  return text;
-}
-
-std::string date_text(const ClockReading& now) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", now.day % 100, now.month % 100,
-                now.year % 100);
-  return text;
-}
-
-void log_error_and_stop(const RunContext& context, std::string_view message) {
-  write_line(*context.console, {"\n", message, "\n", "\a"});
-
-  std::string path = context.home_path + "Error.log";
-  TextFile log = file_has_data(context, path, Site::ErrorLog)
-                     ? open_text_for_append(context, path, Site::ErrorLog)
-                     : open_text_for_output(context, path, Site::ErrorLog);
-  ClockReading now = context.platform.clock->now();
-  write_line(log, {std::string(79, '-')});
-  write_line(log, {clock_text(now).substr(0, 5), " ", context.program_name, " Version ",
-                   context.version, " on ", date_text(now)});
-  write_line(log, {message});
-  log.close();
-  end_run(kExitForeseenStop);
 }
 
 void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {

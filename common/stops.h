@@ -1,6 +1,7 @@
-// The ways a run ends before its normal end: the foreseen stop, which shows
-// and logs a fixed message in Error.log, and the stop for unforeseen failures
-// of file operations, which reports where the run failed.
+// The ways a run ends before its normal end: the exit statuses, the codes of
+// the places where a file operation can fail, and the stop for unforeseen
+// failures, which reports where the run failed. The foreseen stop, which
+// also writes Error.log, is in error_log.h, above the file layers.
 #pragma once
 
 #include <cstdint>
@@ -57,14 +58,6 @@ struct Location {
 
 // "SSSS:TTTT", four capital hexadecimal digits each.
 std::string location_text(Location location);
-
-// The time of day as HH:MM:SS, the hundredths rounded into the seconds; the
-// carry runs into the hours, which do not wrap (23:59:59.50 is 24:00:00).
-std::string clock_text(const ClockReading& now);
-// DD-MM-YY.
-std::string date_text(const ClockReading& now);
-
-[[noreturn]] void log_error_and_stop(const RunContext& context, std::string_view message);
 
 [[noreturn]] void unforeseen_failure_stop(const RunContext& context, Failure failure,
                                           Location location);

@@ -1,0 +1,30 @@
+#include "error_log.h"
+
+#include <string>
+
+#include "byte_file.h"
+#include "clock_text.h"
+#include "console.h"
+#include "stops.h"
+#include "text_file.h"
+#include "text_output.h"
+
+namespace bbs {
+
+void log_error_and_stop(const RunContext& context, std::string_view message) {
+  write_line(*context.console, {"\n", message, "\n", "\a"});
+
+  std::string path = context.home_path + "Error.log";
+  TextFile log = file_has_data(context, path, Site::ErrorLog)
+                     ? open_text_for_append(context, path, Site::ErrorLog)
+                     : open_text_for_output(context, path, Site::ErrorLog);
+  ClockReading now = context.platform.clock->now();
+  write_line(log, {std::string(79, '-')});
+  write_line(log, {clock_text(now).substr(0, 5), " ", context.program_name, " Version ",
+                   context.version, " on ", date_text(now)});
+  write_line(log, {message});
+  log.close();
+  end_run(kExitForeseenStop);
+}
+
+}  // namespace bbs
