@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cell_renderer.h"
 #include "screen_placement.h"
 #include "terminal_renderer.h"
 
@@ -50,7 +51,11 @@ void StreamConsole::finish() {
 
 ScreenConsole::ScreenConsole(Terminal& terminal, ConsoleOptions options) {
   ScreenPlacement placement = place_screen(terminal.size(), terminal.cursor_position());
-  renderer_ = make_terminal_renderer(screen_, terminal, options, placement);
+  if (ConsoleDevice* device = terminal.console_device()) {
+    renderer_ = make_cell_renderer(screen_, *device, options, placement);
+  } else {
+    renderer_ = make_terminal_renderer(screen_, terminal, options, placement);
+  }
   screen_.set_observer(renderer_.get());
   screen_.start_at(placement.start_row, placement.start_column);
   renderer_->flush();

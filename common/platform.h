@@ -58,6 +58,22 @@ struct TerminalSize {
   int columns = 80;
 };
 
+// A console reached cell by cell through the system's own calls (the Windows
+// console): rows and columns 0-based from its window's top left corner, an
+// attribute a PC colour pair, foreground + 16 * background.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  virtual void put_glyphs(int row, int column, std::u16string_view glyphs,
+                          std::uint16_t attribute) = 0;
+  virtual void blank(int row, int column, int count, std::uint16_t attribute) = 0;
+  // Moves rows top+1 to bottom up by one; the bottom row comes out blank.
+  virtual void scroll_up(int top, int bottom, std::uint16_t attribute) = 0;
+  virtual void bell() = 0;
+  // Where the console's cursor stands and in which colour it goes on writing.
+  virtual void settle(int row, int column, std::uint16_t attribute) = 0;
+};
+
 // Standard output and standard input as the console.
 class Terminal {
  public:
@@ -77,6 +93,9 @@ class Terminal {
   // Bytes that put the terminal back in order should the run be ended by a
   // signal (after the modes are restored); empty when there is nothing to undo.
   virtual void set_interrupt_cleanup(std::string_view bytes) { (void)bytes; }
+  // The console drawn cell by cell, where the system has one; else the
+  // screen is drawn by writing escape sequences.
+  virtual ConsoleDevice* console_device() { return nullptr; }
 };
 
 // The local date and time of day.

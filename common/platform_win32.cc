@@ -8,7 +8,6 @@
 
 #include "dos_path.h"
 #include "platform.h"
-#include "win32_console.h"
 #include "win32_errors.h"
 #include "win32_process.h"
 
@@ -246,10 +245,6 @@ class WindowsTerminal : public Terminal {
   }
 
   void write(std::string_view bytes) override {
-    if (output_is_terminal()) {
-      console().write(bytes);
-      return;
-    }
     while (!bytes.empty()) {
       DWORD n = 0;
       DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
@@ -271,27 +266,23 @@ class WindowsTerminal : public Terminal {
     }
   }
 
- private:
-  // The console as it stood at the first write: the escape sequences count
-  // rows from the top of the window seen then.
-  EscapeInterpreter& console() {
-    if (!interpreter_) {
+  // The console's window as it stood when the screen was placed on it: rows
+  // count from its top then.
+  ConsoleDevice* console_device() override {
+    if (!output_is_terminal()) return nullptr;
+    if (!device_) {
       CONSOLE_SCREEN_BUFFER_INFO info{};
       GetConsoleScreenBufferInfo(out_, &info);
       device_ = std::make_unique<WindowsConsoleDevice>(out_, info.srWindow);
-      interpreter_ = std::make_unique<EscapeInterpreter>(
-          *device_, info.srWindow.Bottom - info.srWindow.Top + 1,
-          info.srWindow.Right - info.srWindow.Left + 1, info.dwCursorPosition.Y - info.srWindow.Top,
-          info.dwCursorPosition.X - info.srWindow.Left);
     }
-    return *interpreter_;
+    return device_.get();
   }
 
+ private:
   static constexpr DWORD kPauseMs = 100;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;
-  std::unique_ptr<EscapeInterpreter> interpreter_;
 };
 
 class WindowsClock : public Clock {
