@@ -20,7 +20,6 @@
 
 #include "dos_path.h"
 #include "platform.h"
-#include "program.h"
 
 namespace bbs {
 
@@ -361,9 +360,15 @@ HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
 
 HostPlatform::~HostPlatform() = default;
 
-// The system hands over separate words; they are joined again.
+// The system hands over separate words; they are joined again by single
+// blanks.
 std::string HostPlatform::command_tail(int argc, char** argv) const {
-  return command_tail_of(argc, argv);
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
 }
 
 Platform HostPlatform::platform() {
