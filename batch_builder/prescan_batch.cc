@@ -40,7 +40,7 @@ void PreScanBatch::close() {
 }
 
 void PreScanBatch::discard() {
-  if (FsError error = context_->platform.files->remove(path_); error != FsError::None)
+  if (FsError error = context_->platform.files->remove(path_); !removed(error))
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Remove});
 }
 

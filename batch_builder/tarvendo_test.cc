@@ -64,6 +64,14 @@ TEST_F(Batch, DiscardRemovesTheFile) {
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
 }
 
+TEST_F(Batch, ABatchFileThatAnotherProgramRemovedFirstCountsAsRemoved) {
+  PreScanBatch batch = PreScanBatch::create(context);
+  batch.close();
+  host.files.fail("BBS/PreScan.bat", FileOperation::Remove, FsError::FileNotFound);
+  batch.discard();
+  EXPECT_EQ(host.terminal.written, "");
+}
+
 TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRun) {
   host.files.put("BBS/PreScan.bat", "old");
   host.files.fail("BBS/PreScan.bat", FileOperation::Open, FsError::ShareViolation);

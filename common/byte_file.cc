@@ -131,7 +131,7 @@ bool file_has_data(const RunContext& context, std::string_view path, Site site) 
   bool has_data = file.size() > 0;
   file.close();
   if (has_data) return true;
-  if (FsError error = context.platform.files->remove(path); error != FsError::None)
+  if (FsError error = context.platform.files->remove(path); !removed(error))
     unforeseen_failure_stop(context, failure_of_removal(error), {site, Step::RemoveEmpty});
   return false;
 }

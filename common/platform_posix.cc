@@ -132,11 +132,7 @@ class PosixFileSystem : public FileSystem {
              : access == OpenAccess::WriteOnly ? O_WRONLY
                                                : O_RDONLY;
     int fd = ::open(resolved.native.c_str(), flags, 0666);
-    if (fd < 0) {
-      FsError error = error_kind(errno);
-      // Creating the file found no room in the directory.
-      return error == FsError::DiskFull ? FsError::DirectoryFull : error;
-    }
+    if (fd < 0) return error_kind(errno);
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       ::close(fd);
@@ -149,11 +145,9 @@ class PosixFileSystem : public FileSystem {
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    if (unlink(resolved.native.c_str()) != 0) {
-      // Gone already: another program removed it first.
-      if (errno == ENOENT) return FsError::None;
-      return error_kind(errno);
-    }
+    // The directories were found, so a name that is not there is the file's.
+    if (unlink(resolved.native.c_str()) != 0)
+      return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
     return FsError::None;
   }
 };

@@ -130,11 +130,7 @@ class WindowsFileSystem : public FileSystem {
     if (resolved.error != FsError::None) return resolved.error;
     HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access), share_mode(share),
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      FsError error = last_error();
-      // Creating the file found no room in the directory.
-      return error == FsError::DiskFull ? FsError::DirectoryFull : error;
-    }
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
     *file = std::make_unique<WindowsFile>(handle);
     return FsError::None;
   }
@@ -142,11 +138,7 @@ class WindowsFileSystem : public FileSystem {
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    if (!DeleteFileA(resolved.native.c_str())) {
-      // Gone already: another program removed it first.
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
-      return last_error();
-    }
+    if (!DeleteFileA(resolved.native.c_str())) return last_error();
     return FsError::None;
   }
 };

@@ -131,7 +131,7 @@ FsError MemoryFileSystem::remove(std::string_view dos_path) {
   std::string path = normal(dos_path);
   if (FsError e = injected(path, FileOperation::Remove); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
-  files_.erase(path);
+  if (files_.erase(path) == 0) return FsError::FileNotFound;
   return FsError::None;
 }
 

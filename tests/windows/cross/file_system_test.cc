@@ -179,8 +179,8 @@ TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
   EXPECT_EQ(files_->remove(path("Data")), FsError::AccessDenied);
 }
 
-TEST_F(WindowsFiles, RemovingAFileThatIsGoneIsNoError) {
-  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::None);
+TEST_F(WindowsFiles, RemovingAFileThatIsGoneSaysItIsNotThere) {
+  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::FileNotFound);
 }
 
 TEST_F(WindowsFiles, TheNulDeviceTakesEveryByteAndHasNoSize) {
