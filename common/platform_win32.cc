@@ -7,9 +7,9 @@
 #include <string>
 
 #include "dos_path.h"
+#include "errors_win32.h"
 #include "platform.h"
-#include "win32_errors.h"
-#include "win32_process.h"
+#include "process_win32.h"
 
 namespace bbs {
 

@@ -1,4 +1,4 @@
-#include "win32_errors.h"
+#include "errors_win32.h"
 
 #include <windows.h>
 
