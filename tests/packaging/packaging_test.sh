@@ -250,7 +250,7 @@ check_node_call() {
 copy_tree() {
   from=$1 to=$2
   mkdir -p "$to"
-  if git -C "$from" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if command -v git >/dev/null 2>&1 && git -C "$from" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$from" ls-files -z --cached --others --exclude-standard |
       (cd "$from" && xargs -0 sh -c 'for f; do [ -e "$f" ] && cp -P --parents "$f" "$0"; done' "$to")
   else
@@ -259,10 +259,16 @@ copy_tree() {
 }
 
 check_package() {
-  need dpkg-buildpackage dh dpkg-deb lintian man readelf git
+  need dpkg-buildpackage dpkg-source dh dpkg-deb lintian man readelf
   arch=$(dpkg --print-architecture)
   tree=$work/src/prescan-tools-$version
   copy_tree "$source" "$tree"
+  # The source package first, while the copy is clean: its lint checks
+  # debian/ itself (control, rules, the DEP-5 copyright).
+  tar -C "$work/src" --exclude="prescan-tools-$version/debian" \
+    -czf "$work/src/prescan-tools_$version.orig.tar.gz" "prescan-tools-$version"
+  (cd "$work/src" && dpkg-source -b "prescan-tools-$version") >"$work/source.log" 2>&1 ||
+    { cat "$work/source.log" >&2; fail "dpkg-source -b failed"; return; }
   (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; return; }
   deb=$work/src/prescan-tools_${version}-1_$arch.deb
@@ -312,6 +318,17 @@ check_package() {
     "$changes" >"$work/lintian.out" 2>&1 || status=$?
   grep -v 'running with root privileges' "$work/lintian.out" >&2 || true
   [ "$status" -eq 0 ] || fail "lintian reports tags on $(basename "$changes")"
+  # The source package cannot name a homepage or a download site to watch,
+  # which the project has not: only those informational tags are let pass.
+  status=0
+  lintian --pedantic --display-info --fail-on error,warning "$work/src/prescan-tools_$version-1.dsc" \
+    >"$work/lintian-source.out" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$work/lintian-source.out" >&2 || true
+  [ "$status" -eq 0 ] || fail "lintian reports errors or warnings on the source package"
+  if grep -E '^[IP]: ' "$work/lintian-source.out" |
+       grep -qvE ' (debian-watch-file-is-missing|no-homepage-field)$'; then
+    fail "lintian reports other tags on the source package"
+  fi
 }
 
 case $what in
