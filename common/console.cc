@@ -243,6 +243,10 @@ void ScreenConsole::clear() {
   renderer_->flush();
 }
 
+void ScreenConsole::show() {
+  renderer_->flush();
+}
+
 void ScreenConsole::finish() {
   renderer_->finish();
 }

@@ -147,6 +147,13 @@ class PosixFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  bool is_directory(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    struct stat info;
+    return resolved.error == FsError::None && stat(resolved.native.c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+  }
+
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
@@ -231,6 +238,15 @@ bool input_within(int milliseconds) {
   return ready > 0;
 }
 
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // console output does not fail the run
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 class PosixTerminal : public Terminal {
  public:
   bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
@@ -279,14 +295,7 @@ class PosixTerminal : public Terminal {
     return at;
   }
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // console output does not fail the run
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
 
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
@@ -300,6 +309,18 @@ class PosixTerminal : public Terminal {
       n = read(STDIN_FILENO, &key, 1);
     } while (n < 0 && errno == EINTR);
     if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+
+  void plain_line(StandardStream stream, std::string_view text) override {
+    write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
+              std::string(text) + "\n");
+  }
+
+  // A terminal of an unknown kind, or one that says it is dumb, gets no
+  // sequence it might show as text.
+  bool takes_escapes() override {
+    const char* kind = std::getenv("TERM");
+    return kind && *kind && std::strcmp(kind, "dumb") != 0;
   }
 
   void set_interrupt_cleanup(std::string_view bytes) override {

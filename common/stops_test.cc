@@ -103,7 +103,11 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
   ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false};
   EXPECT_EQ(host.run(texts, "1", failing_flow), kExitUnforeseenFailure);
   EXPECT_EQ(host.terminal.keys_waited, 1);
-  EXPECT_NE(host.terminal.written.find("Hit any key to return to system"), std::string::npos);
+  // The cursor waits right after the prompt, not on the row below it.
+  const std::string& at_key = host.terminal.written_at_key;
+  std::string_view prompt = "Hit any key to return to system";
+  ASSERT_GE(at_key.size(), prompt.size());
+  EXPECT_EQ(at_key.substr(at_key.size() - prompt.size()), prompt);
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
 }
 

@@ -32,7 +32,20 @@ class FakeTerminal : public Terminal {
     written += bytes;
     ++writes;
   }
-  void wait_for_key() override { ++keys_waited; }
+  void wait_for_key() override {
+    ++keys_waited;
+    written_at_key = written;
+  }
+  std::string written_at_key;
+  std::string plain_output;  // plain lines, each ended by "\n"
+  std::string errors;        // lines on standard error, each ended by "\n"
+  bool escapes = true;
+  void plain_line(StandardStream stream, std::string_view text) override {
+    (stream == StandardStream::Output ? plain_output : errors) += std::string(text) + "\n";
+  }
+  bool takes_escapes() override {
+    return escapes;
+  }  // what had reached the terminal when the key was awaited
   int writes = 0;
 };
 

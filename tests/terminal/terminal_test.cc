@@ -255,10 +255,13 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   start(run);
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(pane.wait_for_file("status", 600), "") << "the run did not wait";
+  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "6 31") << "not right after the prompt";
 
   pane.send_keys({"Up"});  // one key of several bytes
   ASSERT_EQ(status(), "3\n");
   EXPECT_EQ(pane.rows(), rows_of(kFailureRows));  // nothing echoed
+  // One line end after the key: no empty row below the prompt.
+  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "7 0");
   expect_modes_restored();
   std::ifstream leftover(pane.directory() + "/leftover", std::ios::binary);
   ASSERT_TRUE(leftover);
