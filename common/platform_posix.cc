@@ -202,9 +202,17 @@ void catch_ending_signals() {
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
+// One may live inside another: the outermost keeps the modes to restore.
+int raw_depth = 0;
+
 class RawMode {
  public:
   RawMode() {
+    if (raw_depth > 0) {
+      ++raw_depth;
+      active_ = true;
+      return;
+    }
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
     struct termios raw = saved_modes;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -213,10 +221,12 @@ class RawMode {
     catch_ending_signals();
     modes_changed = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    raw_depth = 1;
     active_ = true;
   }
   ~RawMode() {
     if (!active_) return;
+    if (--raw_depth > 0) return;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     modes_changed = 0;
   }
@@ -227,6 +237,13 @@ class RawMode {
  private:
   bool active_ = false;
 };
+
+// Milliseconds on a clock that does not jump.
+long long monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // Whether a byte arrives on standard input within the time.
 bool input_within(int milliseconds) {
@@ -268,18 +285,25 @@ class PosixTerminal : public Terminal {
     return result;
   }
 
+  ~PosixTerminal() override { drain_late_reply(); }
+
   // The terminal answers ESC [ row ; column R. Keys typed before the answer
   // are read past; a terminal that does not answer in time gets no second
-  // chance, and a late answer is thrown away rather than left for the shell.
+  // chance. Its answer may still come (ssh over a slow link): the terminal
+  // stays without echo, and the answer is read and thrown away before the
+  // run ends rather than left for the shell.
   std::optional<CursorPosition> cursor_position() override {
     if (!input_is_terminal() || !output_is_terminal()) return std::nullopt;
-    RawMode raw;
-    if (!raw.active()) return std::nullopt;
+    auto raw = std::make_unique<RawMode>();
+    if (!raw->active()) return std::nullopt;
     write("\x1b[6n");
+    long long asked = monotonic_ms();
     std::string reply;
     while (reply.size() < 64) {
-      if (!input_within(kReplyWaitMs)) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
+      long long left = asked + kReplyWaitMs - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) {
+        late_reply_ = std::move(raw);
+        late_reply_until_ = asked + kLateReplyMs;
         return std::nullopt;
       }
       char c;
@@ -300,6 +324,7 @@ class PosixTerminal : public Terminal {
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
   void wait_for_key() override {
+    drain_late_reply();
     RawMode raw;
     usleep(kPauseMs * 1000);
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -333,7 +358,25 @@ class PosixTerminal : public Terminal {
   }
 
  private:
-  static constexpr int kReplyWaitMs = 300;
+  // Reads what the terminal still owed of its answer, up to the 'R' that
+  // ends it or the end of the time it is given, and throws it away.
+  void drain_late_reply() {
+    if (!late_reply_) return;
+    for (;;) {
+      long long left = late_reply_until_ - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) break;
+      char c;
+      if (read(STDIN_FILENO, &c, 1) != 1 || c == 'R') break;
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    late_reply_.reset();
+  }
+
+  static constexpr int kReplyWaitMs = 1000;
+  // From the question: how late an answer is still caught.
+  static constexpr long long kLateReplyMs = 3000;
+  std::unique_ptr<RawMode> late_reply_;
+  long long late_reply_until_ = 0;
   static constexpr int kPauseMs = 100;
   static constexpr int kKeyTailMs = 30;
 };
