@@ -109,6 +109,7 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
   ASSERT_GE(at_key.size(), prompt.size());
   EXPECT_EQ(at_key.substr(at_key.size() - prompt.size()), prompt);
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
+  EXPECT_EQ(host.terminal.errors, "") << "the screen says it already";
 }
 
 TEST(UnforeseenFailure, RedirectedDoesNotWait) {
@@ -119,6 +120,16 @@ TEST(UnforeseenFailure, RedirectedDoesNotWait) {
   EXPECT_EQ(host.terminal.keys_waited, 0);
   EXPECT_EQ(host.terminal.written,
             "\r\nPath not found in module RUSKELBY at address 0003:0001\r\n");
+  EXPECT_EQ(host.terminal.errors,
+            "ruskelby: Path not found (ConfDesc.dat, opening for the existence test; "
+            "0003:0001)\n");
+}
+
+TEST(LocationWords, NameTheFileAndTheStep) {
+  EXPECT_EQ(location_words({Site::UserFile, Step::Open}), "Data\\AllUsers.dat, opening");
+  EXPECT_EQ(location_words({Site::ErrorLog, Step::RemoveEmpty}),
+            "Error.log, removing it when empty");
+  EXPECT_EQ(location_words({Site::BatchFile, Step::Close}), "PreScan.bat, closing");
 }
 
 }  // namespace

@@ -27,7 +27,11 @@ class FakeTerminal : public Terminal {
   bool input_is_terminal() override { return input_terminal; }
   bool utf8() override { return shows_utf8; }
   TerminalSize size() override { return {}; }
-  std::optional<CursorPosition> cursor_position() override { return cursor; }
+  std::optional<CursorPosition> cursor_position() override {
+    ++cursor_questions;
+    return cursor;
+  }
+  int cursor_questions = 0;
   void write(std::string_view bytes) override {
     written += bytes;
     ++writes;
