@@ -83,7 +83,8 @@ check_install() {
   tr -d '\r\036' <"$work/sample.out" >"$work/sample.txt"
   for line in '== Tarvendo exit status: 0' 'TomCat Ann Smith /PreScan' \
               'AM PreScan Required for Ann Smith' 'TomCat Fay Green /PreScan' \
-              'AM PreScan Required for Fay Green' '== Ruskelby exit status: 0' \
+              'AM PreScan Required for Fay Green' 'AM PreScan Refused for Dee & Del' \
+              '== Ruskelby exit status: 0' \
               'Current Caller is Bob Jones from Leeds' \
               "      * PRESCAN Status Changed to \`NO'"; do
     grep -qxF -- "$line" "$work/sample.txt" || fail "the sample run does not show: $line"
