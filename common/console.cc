@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cell_renderer.h"
+#include "plain_console.h"
 #include "screen_placement.h"
 #include "terminal_renderer.h"
 
@@ -83,13 +84,18 @@ void ScreenConsole::clear() {
   renderer_->flush();
 }
 
+void ScreenConsole::show() {
+  renderer_->flush();
+}
+
 void ScreenConsole::finish() {
   renderer_->finish();
 }
 
 std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options) {
-  if (terminal.output_is_terminal()) return std::make_unique<ScreenConsole>(terminal, options);
-  return std::make_unique<StreamConsole>(terminal);
+  if (!terminal.output_is_terminal()) return std::make_unique<StreamConsole>(terminal);
+  if (!terminal.takes_escapes()) return std::make_unique<PlainConsole>(terminal);
+  return std::make_unique<ScreenConsole>(terminal, options);
 }
 
 void set_text_colour(Console& console, int foreground) {

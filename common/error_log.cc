@@ -11,6 +11,19 @@
 
 namespace bbs {
 
+namespace {
+
+// A foreseen message without its frame of asterisks.
+std::string_view unframed(std::string_view message) {
+  while (!message.empty() && (message.front() == '*' || message.front() == ' '))
+    message.remove_prefix(1);
+  while (!message.empty() && (message.back() == '*' || message.back() == ' '))
+    message.remove_suffix(1);
+  return message;
+}
+
+}  // namespace
+
 void log_error_and_stop(const RunContext& context, std::string_view message) {
   write_line(*context.console, {"\n", message, "\n", "\a"});
 
@@ -24,7 +37,7 @@ void log_error_and_stop(const RunContext& context, std::string_view message) {
                    context.version, " on ", date_text(now)});
   write_line(log, {message});
   log.close();
-  end_run(kExitForeseenStop);
+  end_run(kExitForeseenStop, std::string(unframed(message)) + " (noted in Error.log)");
 }
 
 }  // namespace bbs

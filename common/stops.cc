@@ -8,8 +8,8 @@
 
 namespace bbs {
 
-void end_run(int status) {
-  throw RunEnded{status};
+void end_run(int status, std::string reason) {
+  throw RunEnded{status, std::move(reason)};
 }
 
 std::string location_text(Location location) {
@@ -17,6 +17,56 @@ std::string location_text(Location location) {
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location.site),
                 static_cast<unsigned>(location.step));
   return text;
+}
+
+namespace {
+
+std::string_view site_words(Site site) {
+  switch (site) {
+    case Site::ErrorLog:
+      return "Error.log";
+    case Site::ActivityLog:
+      return "the activity log";
+    case Site::ConferenceFile:
+      return "ConfDesc.dat";
+    case Site::UserFile:
+      return "Data\\AllUsers.dat";
+    case Site::NodeFileHome:
+      return "NodeInfo.dat";
+    case Site::NodeFileData:
+      return "Data\\NodeInfo.dat";
+    case Site::BatchFile:
+      return "PreScan.bat";
+  }
+  return "a file";
+}
+
+std::string_view step_words(Step step) {
+  switch (step) {
+    case Step::Test:
+      return "opening for the existence test";
+    case Step::RemoveEmpty:
+      return "removing it when empty";
+    case Step::Open:
+      return "opening";
+    case Step::Size:
+      return "taking the size";
+    case Step::Read:
+      return "reading";
+    case Step::Write:
+      return "writing";
+    case Step::Close:
+      return "closing";
+    case Step::Remove:
+      return "removing";
+  }
+  return "using it";
+}
+
+}  // namespace
+
+std::string location_words(Location location) {
+  return std::string(site_words(location.site)) + ", " + std::string(step_words(location.step));
 }
 
 void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {
@@ -27,15 +77,19 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
   write_line(console, {});
   write_line(console, {failure_message(failure), " in ", "module ", module, " at address ",
                        location_text(location)});
-  end_run(kExitUnforeseenFailure);
+  end_run(kExitUnforeseenFailure, std::string(failure_message(failure)) + " (" +
+                                      location_words(location) + "; " + location_text(location) +
+                                      ")");
 }
 
 void wait_after_failure(Terminal& terminal, Console& console) {
   if (!terminal.input_is_terminal() || !terminal.output_is_terminal()) return;
   write_line(console, {});
-  write_line(console, {"Hit any key to return to system"});
+  // The cursor waits right after the prompt; the key closes its line.
+  write_items(console, {"Hit any key to return to system"});
+  console.show();
   terminal.wait_for_key();
-  write_line(console, {});
+  console.end_line();
 }
 
 }  // namespace bbs

@@ -72,6 +72,9 @@ class TerminalRenderer : public ScreenRenderer {
   void window_cleared() override {
     colour(screen_.foreground(), screen_.background());
     std::string blanks(std::min(Screen::kColumns, placement_.terminal_columns), ' ');
+    // On a wider terminal the rest of each row goes too: no old text is
+    // left beside the window.
+    if (placement_.terminal_columns > Screen::kColumns) blanks += "\x1b[K";
     for (int r = 0; r < Screen::kWindowRows; ++r) {
       int at = placement_.terminal_row(r);
       if (at < 0) continue;
