@@ -11,8 +11,6 @@ namespace bbs {
 
 namespace {
 
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kReturn = 13;
 constexpr std::string_view kCrLf = "\r\n";
 
 }  // namespace
