@@ -72,15 +72,16 @@ check_install() {
   done
 
   # The README's sample run, on the installed programs, in a morning: Ann
-  # Smith asked for the morning in the @STATE@ field, Dee & Del did too but
-  # his name may not stand in a batch line; Bob Jones, on node 1, moves from
-  # PM to NO.
+  # Smith and Fay Green asked for the morning in the @STATE@ field, Dee & Del
+  # did too but his name may not stand in a batch line; Bob Jones, on node 1,
+  # moves from PM to NO.
   before=$failures
   faketime '2026-03-02 09:30:00' "$source/examples/run-sample" "$prefix/bin" \
     >"$work/sample.out" 2>&1 || fail "examples/run-sample failed"
   tr -d '\r\036' <"$work/sample.out" >"$work/sample.txt"
   for line in '== Tarvendo exit status: 0' 'TomCat Ann Smith /PreScan' \
-              'AM PreScan Required for Ann Smith' '== Ruskelby exit status: 0' \
+              'AM PreScan Required for Ann Smith' 'TomCat Fay Green /PreScan' \
+              'AM PreScan Required for Fay Green' '== Ruskelby exit status: 0' \
               'Current Caller is Bob Jones from Leeds' \
               "      * PRESCAN Status Changed to \`NO'"; do
     grep -qxF -- "$line" "$work/sample.txt" || fail "the sample run does not show: $line"
@@ -151,7 +152,8 @@ check_crontab_job() {
     if [ "$called" = yes ]; then
       [ "$(cat "$work/run-dos.calls" 2>/dev/null)" = PreScan.bat ] ||
         fail "crontab line of $document, $name: run-dos was not called on PreScan.bat"
-      expect_lines "$home/PreScan.bat" '@Echo Off' 'TomCat Ann Smith /PreScan'
+      expect_lines "$home/PreScan.bat" '@Echo Off' 'TomCat Ann Smith /PreScan' \
+        'TomCat Fay Green /PreScan'
     elif [ -e "$work/run-dos.calls" ]; then
       fail "crontab line of $document, $name: run-dos was called"
     fi
