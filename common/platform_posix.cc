@@ -169,7 +169,24 @@ char cleanup_bytes[kCleanupCapacity];
 volatile sig_atomic_t cleanup_length = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// Redirected output gathered for one large write; a signal that ends the
+// run writes out what has gathered. Bytes count once the length covers them.
+constexpr std::size_t kGatherCapacity = 64 * 1024;
+char gathered_bytes[kGatherCapacity];
+volatile sig_atomic_t gathered_length = 0;
+
+void write_all(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // console output does not fail the run
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
 void put_terminal_back_and_die(int signal_number) {
+  if (gathered_length > 0) write_all(gathered_bytes, static_cast<std::size_t>(gathered_length));
   if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   if (cleanup_length > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, cleanup_bytes, cleanup_length);
@@ -192,6 +209,31 @@ void catch_ending_signals() {
     if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(s, &action, nullptr);
   }
+}
+
+// The ending signals held off while gathered bytes are being written, so
+// that the handler never writes them a second time.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndingSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void write_gathered() {
+  if (gathered_length == 0) return;
+  EndingSignalsHeld held;
+  write_all(gathered_bytes, static_cast<std::size_t>(gathered_length));
+  gathered_length = 0;
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
@@ -279,18 +321,35 @@ class PosixTerminal : public Terminal {
     return at;
   }
 
+  ~PosixTerminal() override { flush(); }
+
+  // On a terminal each write goes at once, so that a person sees the
+  // progress line move; elsewhere (a file, a pipe, a file on a share) the
+  // lines gather into writes of up to 64 KiB.
   void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // console output does not fail the run
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (!gathering()) {
+      write_all(bytes.data(), bytes.size());
+      return;
     }
+    std::size_t length = static_cast<std::size_t>(gathered_length);
+    if (length + bytes.size() > kGatherCapacity) {
+      write_gathered();
+      length = 0;
+    }
+    if (bytes.size() >= kGatherCapacity) {
+      write_all(bytes.data(), bytes.size());
+      return;
+    }
+    std::memcpy(gathered_bytes + length, bytes.data(), bytes.size());
+    gathered_length = static_cast<sig_atomic_t>(length + bytes.size());
   }
+
+  void flush() override { write_gathered(); }
 
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
   void wait_for_key() override {
+    flush();
     RawMode raw;
     usleep(kPauseMs * 1000);
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -312,6 +371,15 @@ class PosixTerminal : public Terminal {
   }
 
  private:
+  bool gathering() {
+    if (gathering_ == Unknown) {
+      gathering_ = output_is_terminal() ? No : Yes;
+      if (gathering_ == Yes) catch_ending_signals();
+    }
+    return gathering_ == Yes;
+  }
+
+  enum { Unknown, No, Yes } gathering_ = Unknown;
   static constexpr int kReplyWaitMs = 300;
   static constexpr int kPauseMs = 100;
   static constexpr int kKeyTailMs = 30;

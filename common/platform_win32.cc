@@ -245,21 +245,30 @@ class WindowsTerminal : public Terminal {
     return at;
   }
 
+  ~WindowsTerminal() override { flush(); }
+
+  // Redirected output gathers into writes of up to 64 KiB; the console
+  // takes each line at once, so that a person sees the progress line move.
   void write(std::string_view bytes) override {
     if (output_is_terminal()) {
       console().write(bytes);
       return;
     }
-    while (!bytes.empty()) {
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
-      if (!WriteFile(out_, bytes.data(), ask, &n, nullptr) || n == 0)
-        return;  // console output does not fail the run
-      bytes.remove_prefix(n);
+    if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
+    if (bytes.size() >= kGatherCapacity) {
+      write_out(bytes);
+      return;
     }
+    gathered_ += bytes;
+  }
+
+  void flush() override {
+    write_out(gathered_);
+    gathered_.clear();
   }
 
   void wait_for_key() override {
+    flush();
     Sleep(kPauseMs);
     FlushConsoleInputBuffer(in_);
     INPUT_RECORD record;
@@ -272,6 +281,16 @@ class WindowsTerminal : public Terminal {
   }
 
  private:
+  void write_out(std::string_view bytes) {
+    while (!bytes.empty()) {
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
+      if (!WriteFile(out_, bytes.data(), ask, &n, nullptr) || n == 0)
+        return;  // console output does not fail the run
+      bytes.remove_prefix(n);
+    }
+  }
+
   // The console as it stood at the first write: the escape sequences count
   // rows from the top of the window seen then.
   EscapeInterpreter& console() {
@@ -288,6 +307,8 @@ class WindowsTerminal : public Terminal {
   }
 
   static constexpr DWORD kPauseMs = 100;
+  static constexpr std::size_t kGatherCapacity = 64 * 1024;
+  std::string gathered_;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;
