@@ -46,7 +46,7 @@ class BlockReader : public ByteSource {
   std::vector<std::uint8_t> block_;  // the bytes from 0-based base_ on
   std::uint64_t base_ = 0;
   std::vector<std::uint8_t> spare_;  // where the next block is read
-  bool refused_ = false;  // the block at refused_base_ was locked
+  bool refused_ = false;             // the block at refused_base_ was locked
   std::uint64_t refused_base_ = 0;
 };
 

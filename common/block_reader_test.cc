@@ -91,8 +91,8 @@ TEST_P(BothReaders, ReadEveryFieldTheSame) {
   int fields = 0;
   for (double record = c.first_record; record <= c.last_record; ++record) {
     for (double field : {UserNameField, StateField, Memo2Field, 800.0}) {
-      Reading expected = reading(
-          [&] { return read_length_prefixed_field(*plain, record, record_length, field); });
+      Reading expected =
+          reading([&] { return read_length_prefixed_field(*plain, record, record_length, field); });
       Reading got = reading(
           [&] { return read_length_prefixed_field(*blocks, record, record_length, field); });
       ASSERT_EQ(got.stopped, expected.stopped) << "record " << record << " field " << field;
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    BlockReader::kBlockBytes},
         ReaderCase{"AcrossTheSingleLimitFractional", 100, kSingleLimit + 880 * 20, 19262, 19285,
                    BlockReader::kBlockBytes},
-        ReaderCase{"AcrossTheSingleLimitInSmallBlocks", 1500, kSingleLimit + 880 * 5, 19060,
-                   19070, 700},
+        ReaderCase{"AcrossTheSingleLimitInSmallBlocks", 1500, kSingleLimit + 880 * 5, 19060, 19070,
+                   700},
         // Record 0 with field 800 lies at a good position; negative
         // records give positions of 0 or less.
         ReaderCase{"PositionsOfZeroOrLess", 1500, 880 * 3, -2, 1, 512}),
@@ -157,10 +157,12 @@ TEST_P(LockedBlock, IsReadFieldByField) {
   // Record 3's name "Ann" and status "AM" in a file of records whose
   // fields are all empty.
   std::string bytes(880 * 10, '\0');
-  bytes.replace(880 * 3 + 4, 4, "\x03"
-                                "Ann");
-  bytes.replace(880 * 3 + 259, 3, "\x02"
-                                  "AM");
+  bytes.replace(880 * 3 + 4, 4,
+                "\x03"
+                "Ann");
+  bytes.replace(880 * 3 + 259, 3,
+                "\x02"
+                "AM");
   host.files.put(kUserFile, bytes);
   host.files.lock_range(kUserFile, c.lock_offset, c.lock_length);
   ByteFile plain = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
@@ -185,13 +187,14 @@ TEST_P(LockedBlock, IsReadFieldByField) {
   EXPECT_EQ(stopped_at, c.stopping_record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locks, LockedBlock,
-    ::testing::Values(LockCase{"OffTheFields", 880 * 3 + 500, 100, 0},
-                      LockCase{"OnTheWholeFile", 0, 880 * 10, 1},
-                      LockCase{"OnRecord3sName", 880 * 3 + 6, 1, 3},
-                      LockCase{"OnRecord3sStatus", 880 * 3 + 260, 2, 3}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Locks, LockedBlock,
+                         ::testing::Values(LockCase{"OffTheFields", 880 * 3 + 500, 100, 0},
+                                           LockCase{"OnTheWholeFile", 0, 880 * 10, 1},
+                                           LockCase{"OnRecord3sName", 880 * 3 + 6, 1, 3},
+                                           LockCase{"OnRecord3sStatus", 880 * 3 + 260, 2, 3}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace bbs

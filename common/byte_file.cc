@@ -131,8 +131,7 @@ void ByteFile::write_byte(double position, std::uint8_t byte) {
   if (put != 1) fail(Failure::DiskFull, Step::Write);
 }
 
-void ByteFile::write_bytes(const double* positions, const std::uint8_t* bytes,
-                           std::size_t count) {
+void ByteFile::write_bytes(const double* positions, const std::uint8_t* bytes, std::size_t count) {
   if (count == 0) return;
   std::vector<std::uint64_t> offsets(count);
   bool in_a_row = true;

@@ -145,8 +145,7 @@ bool MemoryFileSystem::locked(const std::string& path, std::uint64_t offset,
   return false;
 }
 
-void MemoryFileSystem::read_done(const std::string& path, std::uint64_t offset,
-                                 std::size_t count) {
+void MemoryFileSystem::read_done(const std::string& path, std::uint64_t offset, std::size_t count) {
   auto it = after_read_.find(path);
   if (it != after_read_.end()) it->second(offset, count);
 }
