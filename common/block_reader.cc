@@ -4,6 +4,14 @@
 
 namespace bbs {
 
+void BlockReader::Buffer::resize(std::size_t count) {
+  if (count > capacity) {
+    bytes.reset(static_cast<std::uint8_t*>(::operator new[](count, std::align_val_t(kAlignment))));
+    capacity = count;
+  }
+  size = count;
+}
+
 BlockReader::BlockReader(ByteFile& file, std::size_t block_bytes)
     : file_(file), block_bytes_(block_bytes) {}
 
@@ -19,12 +27,12 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
   std::uint64_t base = offset - offset % block_bytes_;
   if (refused_ && refused_base_ == base) return false;
   spare_.resize(block_bytes_);
-  if (!file_.read_block(base, spare_.size(), spare_.data())) {
+  if (!file_.read_block(base, spare_.size, spare_.bytes.get())) {
     refused_ = true;
     refused_base_ = base;
     return false;
   }
-  block_.swap(spare_);
+  std::swap(block_, spare_);
   base_ = base;
   return true;
 }
@@ -33,8 +41,8 @@ void BlockReader::hold(double first, std::size_t count) {
   BytePosition at = byte_position(first);
   if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
   spare_.resize(count);
-  if (!file_.read_block(at.offset, count, spare_.data())) return;
-  block_.swap(spare_);
+  if (!file_.read_block(at.offset, count, spare_.bytes.get())) return;
+  std::swap(block_, spare_);
   base_ = at.offset;
 }
 
@@ -57,8 +65,8 @@ void BlockReader::read_run(double first, std::size_t count, std::uint8_t* bytes)
       return;
     }
     std::uint64_t at = offset + done - base_;
-    std::size_t n = std::min<std::uint64_t>(count - done, block_.size() - at);
-    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(at), n, bytes + done);
+    std::size_t n = std::min<std::uint64_t>(count - done, block_.size - at);
+    std::copy_n(block_.bytes.get() + at, n, bytes + done);
     done += n;
   }
 }

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "byte_file.h"
 #include "byte_source.h"
@@ -36,17 +37,29 @@ class BlockReader : public ByteSource {
   // file refuses it for another program's lock, and its fields are then
   // read from the file one by one.
   bool take_block_of(std::uint64_t offset);
-  std::uint8_t held_byte(std::uint64_t offset) const { return block_[offset - base_]; }
-  bool holds(std::uint64_t offset) const {
-    return offset >= base_ && offset - base_ < block_.size();
-  }
+  std::uint8_t held_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
+  bool holds(std::uint64_t offset) const { return offset >= base_ && offset - base_ < block_.size; }
+
+  // Page-aligned storage: the system copies into it at full speed.
+  struct Buffer {
+    struct Free {
+      void operator()(std::uint8_t* bytes) const {
+        ::operator delete[](bytes, std::align_val_t(kAlignment));
+      }
+    };
+    static constexpr std::size_t kAlignment = 4096;
+    void resize(std::size_t count);
+    std::unique_ptr<std::uint8_t[], Free> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+  };
 
   ByteFile& file_;
   std::size_t block_bytes_;
-  std::vector<std::uint8_t> block_;  // the bytes from 0-based base_ on
+  Buffer block_;  // the bytes from 0-based base_ on
   std::uint64_t base_ = 0;
-  std::vector<std::uint8_t> spare_;  // where the next block is read
-  bool refused_ = false;             // the block at refused_base_ was locked
+  Buffer spare_;          // where the next block is read
+  bool refused_ = false;  // the block at refused_base_ was locked
   std::uint64_t refused_base_ = 0;
 };
 
