@@ -45,6 +45,12 @@ class FileSystem {
   virtual FsError open(std::string_view path, OpenAccess access, OpenShare share,
                        std::unique_ptr<FileHandle>* file) = 0;
   virtual FsError remove(std::string_view path) = 0;
+  // Whether the path names an existing directory; a file system that cannot
+  // tell says no.
+  virtual bool is_directory(std::string_view path) {
+    (void)path;
+    return false;
+  }
 };
 
 struct CursorPosition {
@@ -56,6 +62,8 @@ struct TerminalSize {
   int rows = 25;
   int columns = 80;
 };
+
+enum class StandardStream { Output, Error };
 
 // Standard output and standard input as the console.
 class Terminal {
@@ -79,6 +87,14 @@ class Terminal {
   // Bytes that put the terminal back in order should the run be ended by a
   // signal (after the modes are restored); empty when there is nothing to undo.
   virtual void set_interrupt_cleanup(std::string_view bytes) { (void)bytes; }
+  // One line of plain text outside the console's drawing (the operator's
+  // notes, --help), ended as the system ends its lines.
+  virtual void plain_line(StandardStream stream, std::string_view text) {
+    if (stream == StandardStream::Output) write(std::string(text) + "\n");
+  }
+  // False for a terminal that takes plain text only: no escape sequence and
+  // no cursor query.
+  virtual bool takes_escapes() { return true; }
 };
 
 // The local date and time of day.

@@ -147,6 +147,13 @@ class PosixFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  bool is_directory(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    struct stat info;
+    return resolved.error == FsError::None && stat(resolved.native.c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+  }
+
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
@@ -175,18 +182,18 @@ constexpr std::size_t kGatherCapacity = 64 * 1024;
 char gathered_bytes[kGatherCapacity];
 volatile sig_atomic_t gathered_length = 0;
 
-void write_all(const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes, count);
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // console output does not fail the run
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 void put_terminal_back_and_die(int signal_number) {
-  if (gathered_length > 0) write_all(gathered_bytes, static_cast<std::size_t>(gathered_length));
+  if (gathered_length > 0)
+    write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
   if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   if (cleanup_length > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, cleanup_bytes, cleanup_length);
@@ -232,14 +239,22 @@ class EndingSignalsHeld {
 void write_gathered() {
   if (gathered_length == 0) return;
   EndingSignalsHeld held;
-  write_all(gathered_bytes, static_cast<std::size_t>(gathered_length));
+  write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
   gathered_length = 0;
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
+// One may live inside another: the outermost keeps the modes to restore.
+int raw_depth = 0;
+
 class RawMode {
  public:
   RawMode() {
+    if (raw_depth > 0) {
+      ++raw_depth;
+      active_ = true;
+      return;
+    }
     if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
     struct termios raw = saved_modes;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -248,10 +263,12 @@ class RawMode {
     catch_ending_signals();
     modes_changed = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    raw_depth = 1;
     active_ = true;
   }
   ~RawMode() {
     if (!active_) return;
+    if (--raw_depth > 0) return;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     modes_changed = 0;
   }
@@ -262,6 +279,13 @@ class RawMode {
  private:
   bool active_ = false;
 };
+
+// Milliseconds on a clock that does not jump.
+long long monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // Whether a byte arrives on standard input within the time.
 bool input_within(int milliseconds) {
@@ -294,18 +318,28 @@ class PosixTerminal : public Terminal {
     return result;
   }
 
+  ~PosixTerminal() override {
+    flush();
+    drain_late_reply();
+  }
+
   // The terminal answers ESC [ row ; column R. Keys typed before the answer
   // are read past; a terminal that does not answer in time gets no second
-  // chance, and a late answer is thrown away rather than left for the shell.
+  // chance. Its answer may still come (ssh over a slow link): the terminal
+  // stays without echo, and the answer is read and thrown away before the
+  // run ends rather than left for the shell.
   std::optional<CursorPosition> cursor_position() override {
     if (!input_is_terminal() || !output_is_terminal()) return std::nullopt;
-    RawMode raw;
-    if (!raw.active()) return std::nullopt;
+    auto raw = std::make_unique<RawMode>();
+    if (!raw->active()) return std::nullopt;
     write("\x1b[6n");
+    long long asked = monotonic_ms();
     std::string reply;
     while (reply.size() < 64) {
-      if (!input_within(kReplyWaitMs)) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
+      long long left = asked + kReplyWaitMs - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) {
+        late_reply_ = std::move(raw);
+        late_reply_until_ = asked + kLateReplyMs;
         return std::nullopt;
       }
       char c;
@@ -321,14 +355,12 @@ class PosixTerminal : public Terminal {
     return at;
   }
 
-  ~PosixTerminal() override { flush(); }
-
   // On a terminal each write goes at once, so that a person sees the
   // progress line move; elsewhere (a file, a pipe, a file on a share) the
   // lines gather into writes of up to 64 KiB.
   void write(std::string_view bytes) override {
     if (!gathering()) {
-      write_all(bytes.data(), bytes.size());
+      write_all(STDOUT_FILENO, bytes);
       return;
     }
     std::size_t length = static_cast<std::size_t>(gathered_length);
@@ -337,7 +369,7 @@ class PosixTerminal : public Terminal {
       length = 0;
     }
     if (bytes.size() >= kGatherCapacity) {
-      write_all(bytes.data(), bytes.size());
+      write_all(STDOUT_FILENO, bytes);
       return;
     }
     std::memcpy(gathered_bytes + length, bytes.data(), bytes.size());
@@ -350,6 +382,7 @@ class PosixTerminal : public Terminal {
   // what follows it at once is thrown away with it.
   void wait_for_key() override {
     flush();
+    drain_late_reply();
     RawMode raw;
     usleep(kPauseMs * 1000);
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -359,6 +392,20 @@ class PosixTerminal : public Terminal {
       n = read(STDIN_FILENO, &key, 1);
     } while (n < 0 && errno == EINTR);
     if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+
+  void plain_line(StandardStream stream, std::string_view text) override {
+    // After what the console has gathered, wherever the two streams go.
+    flush();
+    write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
+              std::string(text) + "\n");
+  }
+
+  // A terminal of an unknown kind, or one that says it is dumb, gets no
+  // sequence it might show as text.
+  bool takes_escapes() override {
+    const char* kind = std::getenv("TERM");
+    return kind && *kind && std::strcmp(kind, "dumb") != 0;
   }
 
   void set_interrupt_cleanup(std::string_view bytes) override {
@@ -380,7 +427,26 @@ class PosixTerminal : public Terminal {
   }
 
   enum { Unknown, No, Yes } gathering_ = Unknown;
-  static constexpr int kReplyWaitMs = 300;
+
+  // Reads what the terminal still owed of its answer, up to the 'R' that
+  // ends it or the end of the time it is given, and throws it away.
+  void drain_late_reply() {
+    if (!late_reply_) return;
+    for (;;) {
+      long long left = late_reply_until_ - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) break;
+      char c;
+      if (read(STDIN_FILENO, &c, 1) != 1 || c == 'R') break;
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    late_reply_.reset();
+  }
+
+  static constexpr int kReplyWaitMs = 1000;
+  // From the question: how late an answer is still caught.
+  static constexpr long long kLateReplyMs = 3000;
+  std::unique_ptr<RawMode> late_reply_;
+  long long late_reply_until_ = 0;
   static constexpr int kPauseMs = 100;
   static constexpr int kKeyTailMs = 30;
 };

@@ -140,6 +140,13 @@ class WindowsFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  bool is_directory(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return false;
+    DWORD attributes = GetFileAttributesA(resolved.native.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
@@ -216,6 +223,16 @@ bool shift_key(WORD key) {
          key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
 }
 
+void write_all(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
+    if (!WriteFile(handle, bytes.data(), ask, &n, nullptr) || n == 0)
+      return;  // console output does not fail the run
+    bytes.remove_prefix(n);
+  }
+}
+
 class WindowsTerminal : public Terminal {
  public:
   WindowsTerminal() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
@@ -256,15 +273,26 @@ class WindowsTerminal : public Terminal {
     }
     if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
     if (bytes.size() >= kGatherCapacity) {
-      write_out(bytes);
+      write_all(out_, bytes);
       return;
     }
     gathered_ += bytes;
   }
 
   void flush() override {
-    write_out(gathered_);
+    write_all(out_, gathered_);
     gathered_.clear();
+  }
+
+  void plain_line(StandardStream stream, std::string_view text) override {
+    std::string line = std::string(text) + "\r\n";
+    if (stream == StandardStream::Output) {
+      write(line);
+    } else {
+      // After what the console has gathered, wherever the two streams go.
+      flush();
+      write_all(GetStdHandle(STD_ERROR_HANDLE), line);
+    }
   }
 
   void wait_for_key() override {
@@ -281,16 +309,6 @@ class WindowsTerminal : public Terminal {
   }
 
  private:
-  void write_out(std::string_view bytes) {
-    while (!bytes.empty()) {
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
-      if (!WriteFile(out_, bytes.data(), ask, &n, nullptr) || n == 0)
-        return;  // console output does not fail the run
-      bytes.remove_prefix(n);
-    }
-  }
-
   // The console as it stood at the first write: the escape sequences count
   // rows from the top of the window seen then.
   EscapeInterpreter& console() {

@@ -77,7 +77,6 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
   TempHome home;
   home.build(parse_description(kHost));
   RunOptions options;
-  options.fake_time = "";
   options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
   failure.spoil(home, options.environment);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -89,12 +88,14 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
     GTEST_SKIP() << "the sanitizers' runtime needs file handles of its own";
 #endif
     if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not there";
-    // Handles the test process leaves open would count against the limit.
+    // Handles the test process leaves open would count against the limit;
+    // the time-faking library keeps one of its own (its shared memory).
+    const int limit = failure.open_files + 1;
     args = {
         "-c",
         "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
         "done; exec " +
-            std::string(kPrlimit) + " --nofile=" + std::to_string(failure.open_files) + " \"$0\" 1",
+            std::string(kPrlimit) + " --nofile=" + std::to_string(limit) + " \"$0\" 1",
         program};
     program = "/bin/bash";
   }

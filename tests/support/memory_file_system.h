@@ -52,6 +52,7 @@ class MemoryFileSystem : public FileSystem {
   FsError open(std::string_view path, OpenAccess access, OpenShare share,
                std::unique_ptr<FileHandle>* file) override;
   FsError remove(std::string_view path) override;
+  bool is_directory(std::string_view path) override;
 
   // For the handles.
   FsError injected(const std::string& path, FileOperation operation) const;
