@@ -66,6 +66,8 @@ class OnAShare : public ::testing::Test {
     environment.push_back("HOME_DIR=" + home.path());
     environment.push_back("PROGRAM=" + program);
     environment.push_back("PATH=/usr/bin:/bin");
+    // The sanitizers' leak check cannot run under a tracer.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     ProcessOptions options;
     options.merge_error_output = true;
     return run_process({"/bin/sh", "-c", script}, environment, options);
