@@ -121,6 +121,21 @@ TEST_F(OnAShare, OnATerminalEachProgressLineIsAWriteOfItsOwn) {
   EXPECT_GE(calls_in(trace(), "write", "1"), kUsers);
 }
 
+// With both streams in one file, the operator's line of a stop comes after
+// the screen lines gathered before it.
+TEST_F(OnAShare, TheOperatorsLineFollowsTheGatheredScreenLines) {
+  home.remove("ConfDesc.dat");
+  ProgramResult run = shell(TARVENDO_PATH, "\"$PROGRAM\" 1 >\"$HOME_DIR/out\" 2>&1");
+  ASSERT_EQ(run.status, 1) << run.output;
+  std::string out = output();
+  std::size_t alert_at = out.find(alert("*** CONFDESC.DAT Not Found! ***"));
+  std::size_t operator_at = out.find("tarvendo: ");
+  ASSERT_NE(alert_at, std::string::npos) << out;
+  ASSERT_NE(operator_at, std::string::npos) << out;
+  EXPECT_EQ(out.rfind(tarvendo_banner(), 0), 0u) << out;
+  EXPECT_LT(alert_at, operator_at) << out;
+}
+
 // Every read of the user file takes 300 ms. Once three have been made, the
 // run is ended by a signal: what it had written so far is in the file.
 TEST_F(OnAShare, ASignalInTheMiddleOfAScanWritesOutWhatHasGathered) {
