@@ -84,9 +84,11 @@ class WindowsFile : public FileHandle {
 
   FsError truncate(std::uint64_t bytes) override {
     if (!on_disk()) return FsError::None;
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
-    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+    // Reads and writes name their own offsets, so moving the file pointer
+    // to the new end disturbs none of them.
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
       return last_error();
     return FsError::None;
   }
