@@ -6,7 +6,9 @@ namespace bbs {
 
 void BlockReader::Buffer::resize(std::size_t count) {
   if (count > capacity) {
-    bytes.reset(static_cast<std::uint8_t*>(::operator new[](count, std::align_val_t(kAlignment))));
+    storage = std::make_unique<std::uint8_t[]>(count + kAlignment - 1);
+    auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+    bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
     capacity = count;
   }
   size = count;
@@ -27,7 +29,7 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
   std::uint64_t base = offset - offset % block_bytes_;
   if (refused_ && refused_base_ == base) return false;
   spare_.resize(block_bytes_);
-  if (!file_.read_block(base, spare_.size, spare_.bytes.get())) {
+  if (!file_.read_block(base, spare_.size, spare_.bytes)) {
     refused_ = true;
     refused_base_ = base;
     return false;
@@ -41,7 +43,7 @@ void BlockReader::hold(double first, std::size_t count) {
   BytePosition at = byte_position(first);
   if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
   spare_.resize(count);
-  if (!file_.read_block(at.offset, count, spare_.bytes.get())) return;
+  if (!file_.read_block(at.offset, count, spare_.bytes)) return;
   std::swap(block_, spare_);
   base_ = at.offset;
 }
@@ -66,7 +68,7 @@ void BlockReader::read_run(double first, std::size_t count, std::uint8_t* bytes)
     }
     std::uint64_t at = offset + done - base_;
     std::size_t n = std::min<std::uint64_t>(count - done, block_.size - at);
-    std::copy_n(block_.bytes.get() + at, n, bytes + done);
+    std::copy_n(block_.bytes + at, n, bytes + done);
     done += n;
   }
 }

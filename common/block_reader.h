@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "byte_file.h"
 #include "byte_source.h"
@@ -40,16 +39,14 @@ class BlockReader : public ByteSource {
   std::uint8_t held_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
   bool holds(std::uint64_t offset) const { return offset >= base_ && offset - base_ < block_.size; }
 
-  // Page-aligned storage: the system copies into it at full speed.
+  // Page-aligned storage: the system copies into it at full speed. Aligned
+  // by hand, since not every C runtime the programs run on has an aligned
+  // allocation.
   struct Buffer {
-    struct Free {
-      void operator()(std::uint8_t* bytes) const {
-        ::operator delete[](bytes, std::align_val_t(kAlignment));
-      }
-    };
     static constexpr std::size_t kAlignment = 4096;
     void resize(std::size_t count);
-    std::unique_ptr<std::uint8_t[], Free> bytes;
+    std::unique_ptr<std::uint8_t[]> storage;
+    std::uint8_t* bytes = nullptr;  // inside storage, on a page boundary
     std::size_t size = 0;
     std::size_t capacity = 0;
   };
