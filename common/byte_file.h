@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_source.h"
 #include "platform.h"
 #include "run_context.h"
 #include "stops.h"
@@ -22,7 +23,7 @@ struct BytePosition {
 
 BytePosition byte_position(double position);
 
-class ByteFile {
+class ByteFile : public ByteSource {
  public:
   // Opens for reading and writing, else writing only, else reading only,
   // creating the file empty when it does not exist.
@@ -33,14 +34,22 @@ class ByteFile {
   ByteFile& operator=(ByteFile&&) = default;
 
   std::uint64_t size();
-  std::uint8_t read_byte(double position);
+  std::uint8_t read_byte(double position) override;
   // The bytes at the given 1-based positions, each rounded on its own, taken
   // in one access that covers them all.
-  void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes);
+  void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) override;
   // The byte at `first`, rounded like any position, and the count - 1 bytes
   // after it, in one access.
-  void read_run(double first, std::size_t count, std::uint8_t* bytes);
+  void read_run(double first, std::size_t count, std::uint8_t* bytes) override;
+  // The `count` bytes from 0-based `offset` on, in one access, those at or
+  // beyond the end as 0. False, with nothing read, when another program's
+  // lock on part of them refuses the access.
+  bool read_block(std::uint64_t offset, std::size_t count, std::uint8_t* bytes);
   void write_byte(double position, std::uint8_t byte);
+  // Each byte to its own rounded position, in order. Positions that follow
+  // one another byte by byte go in one write, the first byte first in it,
+  // so that no reader meets the first byte beside the old bytes after it.
+  void write_bytes(const double* positions, const std::uint8_t* bytes, std::size_t count);
   void close();
 
   // Ends the run at this file's site, closing it first.

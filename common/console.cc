@@ -44,6 +44,7 @@ void StreamConsole::end_line() {
 void StreamConsole::finish() {
   if (!pending_.empty()) out_.write(pending_);
   pending_.clear();
+  out_.flush();
 }
 
 // --- the terminal ------------------------------------------------------------

@@ -41,7 +41,7 @@ double next_position(double position) {
   return stored(position + 1);
 }
 
-std::string read_length_prefixed_field(ByteFile& file, double record, double record_length,
+std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
   double position = field_position(record, record_length, field);
   std::uint8_t length = file.read_byte(position);
@@ -66,11 +66,13 @@ void write_length_prefixed_field(ByteFile& file, double record, double record_le
                                  std::string_view text) {
   if (text.size() > kLongestField) file.fail(Failure::IllegalFunctionCall, Step::Write);
   double position = field_position(record, record_length, field);
-  file.write_byte(position, static_cast<std::uint8_t>(text.size()));
+  std::vector<double> positions{position};
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(text.size())};
   for (char c : text) {
-    position = next_position(position);
-    file.write_byte(position, static_cast<std::uint8_t>(c));
+    positions.push_back(position = next_position(position));
+    bytes.push_back(static_cast<std::uint8_t>(c));
   }
+  file.write_bytes(positions.data(), bytes.data(), bytes.size());
 }
 
 }  // namespace bbs

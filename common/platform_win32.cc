@@ -255,18 +255,42 @@ class WindowsTerminal : public Terminal {
     return at;
   }
 
-  void write(std::string_view bytes) override { write_all(out_, bytes); }
+  ~WindowsTerminal() override { flush(); }
+
+  // Redirected output gathers into writes of up to 64 KiB; on a console
+  // (plain lines only: the screen is drawn through the console device) each
+  // goes at once.
+  void write(std::string_view bytes) override {
+    if (output_is_terminal()) {
+      write_all(out_, bytes);
+      return;
+    }
+    if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
+    if (bytes.size() >= kGatherCapacity) {
+      write_all(out_, bytes);
+      return;
+    }
+    gathered_ += bytes;
+  }
+
+  void flush() override {
+    write_all(out_, gathered_);
+    gathered_.clear();
+  }
 
   void plain_line(StandardStream stream, std::string_view text) override {
     std::string line = std::string(text) + "\r\n";
     if (stream == StandardStream::Output) {
       write(line);
     } else {
+      // After what the console has gathered, wherever the two streams go.
+      flush();
       write_all(GetStdHandle(STD_ERROR_HANDLE), line);
     }
   }
 
   void wait_for_key() override {
+    flush();
     Sleep(kPauseMs);
     FlushConsoleInputBuffer(in_);
     INPUT_RECORD record;
@@ -292,6 +316,8 @@ class WindowsTerminal : public Terminal {
 
  private:
   static constexpr DWORD kPauseMs = 100;
+  static constexpr std::size_t kGatherCapacity = 64 * 1024;
+  std::string gathered_;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;

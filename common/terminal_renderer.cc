@@ -103,6 +103,7 @@ class TerminalRenderer : public ScreenRenderer {
     if (options_.colour && colour_set_) out_ += "\x1b[0m";
     forget_cursor();
     flush();
+    terminal_.flush();
     terminal_.set_interrupt_cleanup({});
   }
 
