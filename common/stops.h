@@ -8,17 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "failure.h"
 #include "run_context.h"
 
 namespace bbs {
-
-// Exit statuses. A stop is told apart from success so that a script can
-// trust a PreScan.bat only after a normal end.
-constexpr int kExitNormal = 0;
-constexpr int kExitForeseenStop = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitUnforeseenFailure = 3;
 
 // Thrown to end the run; the program's frame catches it, so every open file
 // is closed on the way out.
