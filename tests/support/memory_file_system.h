@@ -11,7 +11,7 @@
 
 namespace bbs::testing {
 
-enum class FileOperation { Open, Size, Read, Write, Truncate, Close, Remove };
+enum class FileOperation { Open, Probe, Size, Read, Write, Truncate, Close, Remove, Rename };
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -34,7 +34,10 @@ class MemoryFileSystem : public FileSystem {
 
   FsError open(std::string_view path, OpenAccess access, OpenShare share,
                std::unique_ptr<FileHandle>* file) override;
+  FsError probe(std::string_view path, FileProbe* found) override;
   FsError remove(std::string_view path) override;
+  // Moves the bytes; the source path must exist.
+  FsError rename(std::string_view from, std::string_view to) override;
 
   // For the handles.
   FsError injected(const std::string& path, FileOperation operation) const;
@@ -42,6 +45,8 @@ class MemoryFileSystem : public FileSystem {
   void count_read() { ++reads_; }
   void count_write() { ++writes_; }
   std::size_t* space_of(const std::string& path);
+  // An Exclusive opening holds its path until its handle is gone.
+  void release(const std::string& path) { held_.erase(path); }
 
  private:
   static std::string normal(std::string_view path);
@@ -51,6 +56,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories_;
   std::map<std::pair<std::string, FileOperation>, FsError> failures_;
   std::map<std::string, std::size_t> space_;
+  std::set<std::string> held_;
   int reads_ = 0;
   int writes_ = 0;
   int opens_ = 0;
