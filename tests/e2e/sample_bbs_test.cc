@@ -29,9 +29,9 @@ TEST(SampleBbs, StoredFilesMatchTheirDescription) {
 }
 
 struct HalfDayCase {
-  const char* clock;           // UTC, through the fixed-clock variables
-  const char* requested[2];    // the batch lines, in record order
-  const char* caller_status;   // what Ruskelby moves Bob Jones's @STATE@ to
+  const char* clock;          // UTC, through the fixed-clock variables
+  const char* requested[2];   // the batch lines, in record order
+  const char* caller_status;  // what Ruskelby moves Bob Jones's @STATE@ to
 };
 
 class SampleRun : public ::testing::TestWithParam<HalfDayCase> {};
