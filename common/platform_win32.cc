@@ -105,6 +105,10 @@ class WindowsFile : public FileHandle {
 
   FsError truncate(std::uint64_t bytes) override {
     if (!on_disk()) return FsError::None;
+    // Already that long: nothing to ask of a disk that may be full.
+    LARGE_INTEGER length;
+    if (GetFileSizeEx(handle_, &length) && static_cast<std::uint64_t>(length.QuadPart) == bytes)
+      return FsError::None;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
     if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
