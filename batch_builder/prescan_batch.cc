@@ -5,23 +5,45 @@
 
 namespace bbs {
 
-bool name_may_stand_in_batch_line(std::string_view name) {
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32) return false;
-    switch (c) {
-      case '<':
-      case '>':
-      case '|':
-      case '%':
-      case '&':
-      case '^':
-        return false;
-      default:
-        break;
-    }
+namespace {
+
+constexpr std::string_view kRequestStart = "TomCat ";
+constexpr std::string_view kRequestEnd = " /PreScan";
+
+bool carried_by_batch_line(char c) {
+  if (static_cast<unsigned char>(c) < 32) return false;
+  switch (c) {
+    case '<':
+    case '>':
+    case '|':
+    case '%':
+    case '&':
+    case '^':
+      return false;
+    default:
+      return true;
   }
-  return true;
+}
+
+}  // namespace
+
+std::string batch_line_refusal(std::string_view name) {
+  for (char c : name) {
+    if (carried_by_batch_line(c)) continue;
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32)
+      return "holds control code " + std::to_string(byte) + ", which a batch file cannot carry";
+    return std::string("holds '") + c + "', which a batch file cannot carry";
+  }
+  std::size_t length = kRequestStart.size() + name.size() + kRequestEnd.size();
+  if (length > kLongestBatchLine)
+    return "its request line would be " + std::to_string(length) + " bytes, over the " +
+           std::to_string(kLongestBatchLine) + " that a batch line holds";
+  return "";
+}
+
+bool name_may_stand_in_batch_line(std::string_view name) {
+  return batch_line_refusal(name).empty();
 }
 
 PreScanBatch PreScanBatch::create(const RunContext& context) {
@@ -46,7 +68,7 @@ PreScanBatch::~PreScanBatch() {
 }
 
 void PreScanBatch::add_request(std::string_view name) {
-  write_line(file_, {"TomCat ", name, " /PreScan"});
+  write_line(file_, {kRequestStart, name, kRequestEnd});
 }
 
 // Moved while still held, so that no other run can take the file over

@@ -2,6 +2,7 @@
 // home directory, and the run record in the node's activity log.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,16 @@
 
 namespace bbs {
 
-// Whether a user's name may stand in a batch line: no control character and
+// Whether a user's name may stand in a batch line: no control character,
 // nothing the command interpreter would take as redirection, a pipe, a
-// variable, a second command or an escape.
+// variable, a second command or an escape, and a line short enough that the
+// interpreter does not cut it.
 bool name_may_stand_in_batch_line(std::string_view name);
+// Why the name may not stand there, in words; empty when it may.
+std::string batch_line_refusal(std::string_view name);
+
+// The longest line the command interpreter reads whole.
+constexpr std::size_t kLongestBatchLine = 127;
 
 // The batch file is written under a name of its own beside PreScan.bat and
 // moved into place whole, so that the command interpreter never finds half

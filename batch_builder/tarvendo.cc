@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "numeric_value.h"
+#include "operator_note.h"
 #include "stops.h"
 #include "text_output.h"
 #include "user_file.h"
@@ -41,7 +42,14 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
         read_length_prefixed_field(users, record, geometry.record_length, UserNameField);
     std::string status = read_length_prefixed_field(users, record, geometry.record_length, field);
     write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
-    if (status != tag || !name_may_stand_in_batch_line(name)) continue;
+    if (status != tag) continue;
+    if (std::string why = batch_line_refusal(name); !why.empty()) {
+      // Told apart from a user who did not ask: his status says he did.
+      write_line(console, {tag, " PreScan Refused for ", name});
+      note_for_operator(context, "user record " + std::to_string(static_cast<long long>(record)) +
+                                     " \"" + printable(name) + "\" refused: " + why);
+      continue;
+    }
     write_line(console, {tag, " PreScan Required for ", name});
     batch.add_request(name);
     ++requests;

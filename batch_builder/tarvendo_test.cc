@@ -39,6 +39,16 @@ TEST(BatchLineNames, RefuseControlCharactersAndTheInterpretersSpecialCharacters)
   }
 }
 
+// "TomCat " and " /PreScan" take 16 of the 127 bytes that a batch line holds.
+TEST(BatchLineNames, RefuseANameWhoseRequestLineWouldBeCut) {
+  EXPECT_TRUE(name_may_stand_in_batch_line(std::string(111, 'N')));
+  EXPECT_FALSE(name_may_stand_in_batch_line(std::string(112, 'N')));
+  EXPECT_EQ(batch_line_refusal(std::string(200, 'N')),
+            "its request line would be 216 bytes, over the 127 that a batch line holds");
+  EXPECT_EQ(batch_line_refusal("A%B"), "holds '%', which a batch file cannot carry");
+  EXPECT_EQ(batch_line_refusal("A\tB"), "holds control code 9, which a batch file cannot carry");
+}
+
 class Batch : public ::testing::Test {
  protected:
   Batch() : console(host.terminal), context(testing::context_for(host, console)) {}

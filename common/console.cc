@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cp437.h"
+#include "plain_console.h"
 #include "screen_placement.h"
 
 namespace bbs {
@@ -113,6 +114,9 @@ class ScreenConsole::Renderer : public ScreenObserver {
   void window_cleared() override {
     colour(screen_.foreground(), screen_.background());
     std::string blanks(std::min(Screen::kColumns, placement_.terminal_columns), ' ');
+    // On a wider terminal the rest of each row goes too: no old text is
+    // left beside the window.
+    if (placement_.terminal_columns > Screen::kColumns) blanks += "\x1b[K";
     for (int r = 0; r < Screen::kWindowRows; ++r) {
       int at = placement_.terminal_row(r);
       if (at < 0) continue;
@@ -266,13 +270,18 @@ void ScreenConsole::clear() {
   renderer_->flush();
 }
 
+void ScreenConsole::show() {
+  renderer_->flush();
+}
+
 void ScreenConsole::finish() {
   renderer_->finish();
 }
 
 std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options) {
-  if (terminal.output_is_terminal()) return std::make_unique<ScreenConsole>(terminal, options);
-  return std::make_unique<StreamConsole>(terminal);
+  if (!terminal.output_is_terminal()) return std::make_unique<StreamConsole>(terminal);
+  if (!terminal.takes_escapes()) return std::make_unique<PlainConsole>(terminal);
+  return std::make_unique<ScreenConsole>(terminal, options);
 }
 
 void set_text_colour(Console& console, int foreground) {

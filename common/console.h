@@ -15,6 +15,8 @@ class Console : public LineSink {
  public:
   virtual void set_colour(int foreground, int background) = 0;
   virtual void clear() = 0;
+  // Shows what the line holds so far, before its end (a prompt).
+  virtual void show() = 0;
   // Puts the terminal back in order at the end of the run.
   virtual void finish() = 0;
 };
@@ -39,6 +41,7 @@ class StreamConsole : public Console {
   void end_line() override;
   void set_colour(int, int) override {}
   void clear() override {}
+  void show() override { finish(); }
   void finish() override;
 
  private:
@@ -59,6 +62,7 @@ class ScreenConsole : public Console {
   void end_line() override;
   void set_colour(int foreground, int background) override;
   void clear() override;
+  void show() override;
   void finish() override;
 
   const Screen& screen() const { return screen_; }

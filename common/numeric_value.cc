@@ -13,10 +13,12 @@ bool passed_over(char c) {
 }
 
 // The characters of the text with the passed-over ones taken out, so that
-// "1 2" reads as 12.
+// "1 2" reads as 12. Inside a number in another base they end the number
+// instead: there the cursor stops passing over them.
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) { skip(); }
+  void keep_blanks() { passes_over_ = false; }
   bool done() const { return at_ >= text_.size(); }
   char peek() const { return done() ? '\0' : text_[at_]; }
   char upper() const { return static_cast<char>(std::toupper(static_cast<unsigned char>(peek()))); }
@@ -27,10 +29,11 @@ class Cursor {
 
  private:
   void skip() {
-    while (at_ < text_.size() && passed_over(text_[at_])) ++at_;
+    while (passes_over_ && at_ < text_.size() && passed_over(text_[at_])) ++at_;
   }
   std::string_view text_;
   std::size_t at_ = 0;
+  bool passes_over_ = true;
 };
 
 int digit_value(char c) {
@@ -106,6 +109,7 @@ double decimal_number(Cursor& in) {
 double numeric_value(std::string_view text) {
   Cursor in(text);
   if (in.peek() == '&') {
+    in.keep_blanks();
     in.next();
     return based_number(in);
   }

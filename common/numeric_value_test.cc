@@ -29,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{".", 0}, Case{"-", 0}, Case{"1D2", 100}, Case{"1e-1", 0.1},
                       Case{"1E", 1}, Case{"1E+", 1}, Case{"1 E 2", 100}, Case{"&H1F", 31},
                       Case{"&h1f", 31}, Case{"&O17", 15}, Case{"&17", 15}, Case{"&18", 1},
-                      Case{"&", 0}, Case{"&HZ", 0}, Case{"12abc", 12}));
+                      Case{"&", 0}, Case{"&HZ", 0}, Case{"12abc", 12},
+                      // Blanks end a number in another base, and "&" takes none
+                      // after it.
+                      Case{"&H1 0", 1}, Case{"&H 1", 0}, Case{"&1 0", 1}, Case{"&O1\t7", 1},
+                      Case{"& H1", 0}, Case{"  &H1F", 31}));
 
 TEST(NumericValueLimits, HugeNumbersGiveInfinityNotUndefinedBehaviour) {
   EXPECT_TRUE(std::isinf(numeric_value("1E400")));

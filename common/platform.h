@@ -62,6 +62,12 @@ class FileSystem {
   // Moves the file to the new name in one step, replacing what is there (a
   // link is replaced, not followed). The file may still be open Exclusive.
   virtual FsError rename(std::string_view from, std::string_view to) = 0;
+  // Whether the path names an existing directory; a file system that cannot
+  // tell says no.
+  virtual bool is_directory(std::string_view path) {
+    (void)path;
+    return false;
+  }
 };
 
 struct CursorPosition {
@@ -73,6 +79,8 @@ struct TerminalSize {
   int rows = 25;
   int columns = 80;
 };
+
+enum class StandardStream { Output, Error };
 
 // Standard output and standard input as the console.
 class Terminal {
@@ -96,6 +104,14 @@ class Terminal {
   // Bytes that put the console's state back on the terminal should the run
   // be stopped and continued (after the modes are applied again).
   virtual void set_resume(std::string_view bytes) { (void)bytes; }
+  // One line of plain text outside the console's drawing (the operator's
+  // notes, --help), ended as the system ends its lines.
+  virtual void plain_line(StandardStream stream, std::string_view text) {
+    if (stream == StandardStream::Output) write(std::string(text) + "\n");
+  }
+  // False for a terminal that takes plain text only: no escape sequence and
+  // no cursor query.
+  virtual bool takes_escapes() { return true; }
 };
 
 // The local date and time of day.

@@ -211,6 +211,13 @@ class PosixFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  bool is_directory(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    struct stat info;
+    return resolved.error == FsError::None && stat(resolved.native.c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+  }
+
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
@@ -257,7 +264,7 @@ bool in_front() {
   return front != -1 && front == getpgrp();
 }
 
-void write_all(const char* bytes, sig_atomic_t length) {
+void write_from_handler(const char* bytes, sig_atomic_t length) {
   while (length > 0) {
     ssize_t n = ::write(STDOUT_FILENO, bytes, static_cast<std::size_t>(length));
     if (n < 0 && errno == EINTR) continue;
@@ -269,7 +276,7 @@ void write_all(const char* bytes, sig_atomic_t length) {
 
 void put_terminal_back() {
   if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-  write_all(cleanup_bytes, cleanup_length);
+  write_from_handler(cleanup_bytes, cleanup_length);
 }
 
 void put_terminal_back_and_die(int signal_number) {
@@ -309,7 +316,7 @@ void apply_terminal_again(int) {
   int saved_errno = errno;
   if (in_front()) {
     if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
-    write_all(resume_bytes, resume_length);
+    write_from_handler(resume_bytes, resume_length);
   }
   errno = saved_errno;
 }
@@ -331,9 +338,17 @@ void catch_ending_signals() {
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
+// One may live inside another: the outermost keeps the modes to restore.
+int raw_depth = 0;
+
 class RawMode {
  public:
   RawMode() {
+    if (raw_depth > 0) {
+      ++raw_depth;
+      active_ = true;
+      return;
+    }
     if (!in_front() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
     raw_modes = saved_modes;
     raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -342,10 +357,12 @@ class RawMode {
     catch_ending_signals();
     modes_changed = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    raw_depth = 1;
     active_ = true;
   }
   ~RawMode() {
     if (!active_) return;
+    if (--raw_depth > 0) return;
     modes_changed = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   }
@@ -367,6 +384,13 @@ void keep_for_signal(std::string_view bytes, char* store, volatile sig_atomic_t*
   catch_ending_signals();
 }
 
+// Milliseconds on a clock that does not jump.
+long long monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 // Whether a byte arrives on standard input within the time.
 bool input_within(int milliseconds) {
   struct pollfd in = {STDIN_FILENO, POLLIN, 0};
@@ -375,6 +399,15 @@ bool input_within(int milliseconds) {
     ready = poll(&in, 1, milliseconds);
   } while (ready < 0 && errno == EINTR);
   return ready > 0;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // console output does not fail the run
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 class PosixTerminal : public Terminal {
@@ -398,18 +431,25 @@ class PosixTerminal : public Terminal {
     return result;
   }
 
+  ~PosixTerminal() override { drain_late_reply(); }
+
   // The terminal answers ESC [ row ; column R. Keys typed before the answer
   // are read past; a terminal that does not answer in time gets no second
-  // chance, and a late answer is thrown away rather than left for the shell.
+  // chance. Its answer may still come (ssh over a slow link): the terminal
+  // stays without echo, and the answer is read and thrown away before the
+  // run ends rather than left for the shell.
   std::optional<CursorPosition> cursor_position() override {
     if (!input_is_terminal() || !output_is_terminal() || !in_front()) return std::nullopt;
-    RawMode raw;
-    if (!raw.active()) return std::nullopt;
+    auto raw = std::make_unique<RawMode>();
+    if (!raw->active()) return std::nullopt;
     write("\x1b[6n");
+    long long asked = monotonic_ms();
     std::string reply;
     while (reply.size() < 64) {
-      if (!input_within(kReplyWaitMs)) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
+      long long left = asked + kReplyWaitMs - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) {
+        late_reply_ = std::move(raw);
+        late_reply_until_ = asked + kLateReplyMs;
         return std::nullopt;
       }
       char c;
@@ -425,18 +465,12 @@ class PosixTerminal : public Terminal {
     return at;
   }
 
-  void write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // console output does not fail the run
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
 
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
   void wait_for_key() override {
+    drain_late_reply();
     RawMode raw;
     usleep(kPauseMs * 1000);
     tcflush(STDIN_FILENO, TCIFLUSH);
@@ -448,6 +482,18 @@ class PosixTerminal : public Terminal {
     if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
+  void plain_line(StandardStream stream, std::string_view text) override {
+    write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
+              std::string(text) + "\n");
+  }
+
+  // A terminal of an unknown kind, or one that says it is dumb, gets no
+  // sequence it might show as text.
+  bool takes_escapes() override {
+    const char* kind = std::getenv("TERM");
+    return kind && *kind && std::strcmp(kind, "dumb") != 0;
+  }
+
   void set_interrupt_cleanup(std::string_view bytes) override {
     keep_for_signal(bytes, cleanup_bytes, &cleanup_length);
   }
@@ -457,7 +503,25 @@ class PosixTerminal : public Terminal {
   }
 
  private:
-  static constexpr int kReplyWaitMs = 300;
+  // Reads what the terminal still owed of its answer, up to the 'R' that
+  // ends it or the end of the time it is given, and throws it away.
+  void drain_late_reply() {
+    if (!late_reply_) return;
+    for (;;) {
+      long long left = late_reply_until_ - monotonic_ms();
+      if (left <= 0 || !input_within(static_cast<int>(left))) break;
+      char c;
+      if (read(STDIN_FILENO, &c, 1) != 1 || c == 'R') break;
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    late_reply_.reset();
+  }
+
+  static constexpr int kReplyWaitMs = 1000;
+  // From the question: how late an answer is still caught.
+  static constexpr long long kLateReplyMs = 3000;
+  std::unique_ptr<RawMode> late_reply_;
+  long long late_reply_until_ = 0;
   static constexpr int kPauseMs = 100;
   static constexpr int kKeyTailMs = 30;
 };

@@ -109,9 +109,11 @@ class WindowsFile : public FileHandle {
     LARGE_INTEGER length;
     if (GetFileSizeEx(handle_, &length) && static_cast<std::uint64_t>(length.QuadPart) == bytes)
       return FsError::None;
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
-    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+    // Reads and writes name their own offsets, so moving the file pointer
+    // to the new end disturbs none of them.
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
       return last_error();
     return FsError::None;
   }
@@ -191,6 +193,13 @@ class WindowsFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  bool is_directory(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return false;
+    DWORD attributes = GetFileAttributesA(resolved.native.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
@@ -267,6 +276,16 @@ bool shift_key(WORD key) {
          key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
 }
 
+void write_all(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
+    if (!WriteFile(handle, bytes.data(), ask, &n, nullptr) || n == 0)
+      return;  // console output does not fail the run
+    bytes.remove_prefix(n);
+  }
+}
+
 class WindowsTerminal : public Terminal {
  public:
   WindowsTerminal() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
@@ -301,12 +320,15 @@ class WindowsTerminal : public Terminal {
       console().write(bytes);
       return;
     }
-    while (!bytes.empty()) {
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
-      if (!WriteFile(out_, bytes.data(), ask, &n, nullptr) || n == 0)
-        return;  // console output does not fail the run
-      bytes.remove_prefix(n);
+    write_all(out_, bytes);
+  }
+
+  void plain_line(StandardStream stream, std::string_view text) override {
+    std::string line = std::string(text) + "\r\n";
+    if (stream == StandardStream::Output) {
+      write(line);
+    } else {
+      write_all(GetStdHandle(STD_ERROR_HANDLE), line);
     }
   }
 

@@ -1,12 +1,21 @@
 #include "program.h"
 
+#include <optional>
+
 #include "console.h"
+#include "operator_note.h"
+#include "program_options.h"
 #include "stops.h"
 
 namespace bbs {
 
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
                 RunFlow flow) {
+  if (auto answer = option_answer(texts, command_tail)) {
+    for (const std::string& line : *answer)
+      platform.terminal->plain_line(StandardStream::Output, line);
+    return kExitNormal;
+  }
   std::optional<std::string> no_color = platform.environment->get("NO_COLOR");
   ConsoleOptions options;
   options.colour = !no_color || no_color->empty();
@@ -17,6 +26,8 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
     flow(context);
   } catch (const RunEnded& ended) {
     status = ended.status;
+    if (!ended.reason.empty())
+      note_for_operator(*platform.terminal, texts.program_name, ended.reason);
   }
   // Every file of the run is closed by now; only the key press is left.
   if (status == kExitUnforeseenFailure) wait_after_failure(*platform.terminal, *console);

@@ -15,13 +15,31 @@ std::string environment_value(const Platform& platform, std::string_view name) {
 }
 
 [[noreturn]] void show_usage(Console& console, const ProgramTexts& texts) {
-  write_line(console, {"\n", "Correct Syntax is:", "\n"});
-  write_line(console, {ZoneAdvance{}, texts.first_usage_line});
-  write_line(console, {ZoneAdvance{}, texts.second_usage_line, "\n"});
-  end_run(kExitUsage);
+  write_usage(console, texts);
+  end_run(kExitUsage, "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
+}
+
+bool ends_in_separator(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+// A home directory typed without its final separator would have every file
+// name run into its last component ("/srv/bbsError.log"). A drive alone
+// ("C:") is that drive's current directory, which a separator would change.
+std::string home_directory(const Platform& platform) {
+  std::string home = environment_value(platform, "HOMEPATH");
+  if (home.empty() || ends_in_separator(home) || home.back() == ':') return home;
+  if (!platform.files->is_directory(home)) return home;
+  return home + "\\";
 }
 
 }  // namespace
+
+void write_usage(LineSink& sink, const ProgramTexts& texts) {
+  write_line(sink, {"\n", "Correct Syntax is:", "\n"});
+  write_line(sink, {ZoneAdvance{}, texts.first_usage_line});
+  write_line(sink, {ZoneAdvance{}, texts.second_usage_line, "\n"});
+}
 
 std::string argument_text(std::string_view command_tail) {
   std::size_t start = command_tail.find_first_not_of(' ');
@@ -47,7 +65,7 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   if (texts.clears_screen) clear_screen(console);
 
   context.node_id = environment_value(platform, "WCNODEID");
-  context.home_path = environment_value(platform, "HOMEPATH");
+  context.home_path = home_directory(platform);
   context.data_path = context.home_path + "Data\\";
 
   context.mode = to_single(numeric_value(argument_text(command_tail)) - 1);

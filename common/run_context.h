@@ -11,6 +11,7 @@
 namespace bbs {
 
 class Console;
+class LineSink;
 
 // Which field of the user record holds the prescan status.
 enum class FieldSelector { State, Memo2 };
@@ -29,8 +30,9 @@ struct RunContext {
   std::string build_date;
   std::string version;
   std::string program_name;
-  std::string node_id;    // WCNODEID exactly as found; empty when absent
-  std::string home_path;  // HOMEPATH exactly as found; empty when absent
+  std::string node_id;  // WCNODEID exactly as found; empty when absent
+  std::string
+      home_path;  // HOMEPATH as found, a separator added when it names a directory without one
   std::string data_path;  // home_path followed by "Data\"
   float mode = 0;         // the argument's value minus 1
   FieldSelector field_selector = FieldSelector::State;
@@ -44,6 +46,9 @@ struct RunContext {
 // or through log_error_and_stop (no node number).
 RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
                              const Platform& platform, Console& console);
+
+// The usage text that a bad argument shows.
+void write_usage(LineSink& sink, const ProgramTexts& texts);
 
 // The argument text of a command tail: leading blanks dropped, letters in
 // capitals, cut at the carriage return.

@@ -48,7 +48,8 @@ TEST(StartUp, AcceptedArguments) {
        {Case{"1", 0, FieldSelector::State}, Case{"2", 1, FieldSelector::Memo2},
         Case{"1.5", 0.5f, FieldSelector::Memo2}, Case{"2.0", 1, FieldSelector::Memo2},
         Case{"2x", 1, FieldSelector::Memo2}, Case{"   2", 1, FieldSelector::Memo2},
-        Case{"1E0", 0, FieldSelector::State}, Case{"1\rjunk", 0, FieldSelector::State}}) {
+        Case{"1E0", 0, FieldSelector::State}, Case{"1\rjunk", 0, FieldSelector::State},
+        Case{"&H1 2", 0, FieldSelector::State}}) {
     FakeHost host;
     EXPECT_EQ(start(host, c.tail), kExitNormal) << c.tail;
     ASSERT_TRUE(flow_ran) << c.tail;
@@ -80,6 +81,23 @@ TEST(StartUp, TakesTheEnvironmentAsItIs) {
   EXPECT_EQ(reached.data_path, "C:\\BbsData\\");
   EXPECT_EQ(reached.program_name, "Tarvendo");
   EXPECT_EQ(reached.build_date, "24th Feb 93");
+}
+
+TEST(StartUp, AHomePathNamingADirectoryGetsItsFinalSeparator) {
+  struct Case {
+    const char* home;
+    const char* taken;
+  };
+  for (const Case& c :
+       {Case{"BBS", "BBS\\"}, Case{"BBS/Data", "BBS/Data\\"}, Case{"BBS\\", "BBS\\"},
+        Case{"BBS/", "BBS/"}, Case{"BB", "BB"}, Case{"C:", "C:"}}) {
+    FakeHost host;
+    host.environment.variables["HOMEPATH"] = c.home;
+    start(host, "1");
+    ASSERT_TRUE(flow_ran) << c.home;
+    EXPECT_EQ(reached.home_path, c.taken) << c.home;
+    EXPECT_EQ(reached.data_path, std::string(c.taken) + "Data\\") << c.home;
+  }
 }
 
 TEST(StartUp, NoHomePathMeansTheCurrentDirectory) {

@@ -10,8 +10,8 @@
 
 namespace bbs {
 
-void end_run(int status) {
-  throw RunEnded{status};
+void end_run(int status, std::string reason) {
+  throw RunEnded{status, std::move(reason)};
 }
 
 std::string location_text(Location location) {
@@ -19,6 +19,63 @@ std::string location_text(Location location) {
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location.site),
                 static_cast<unsigned>(location.step));
   return text;
+}
+
+namespace {
+
+std::string_view site_words(Site site) {
+  switch (site) {
+    case Site::ErrorLog:
+      return "Error.log";
+    case Site::ActivityLog:
+      return "the activity log";
+    case Site::ConferenceFile:
+      return "ConfDesc.dat";
+    case Site::UserFile:
+      return "Data\\AllUsers.dat";
+    case Site::NodeFileHome:
+      return "NodeInfo.dat";
+    case Site::NodeFileData:
+      return "Data\\NodeInfo.dat";
+    case Site::BatchFile:
+      return "PreScan.bat";
+  }
+  return "a file";
+}
+
+std::string_view step_words(Step step) {
+  switch (step) {
+    case Step::Test:
+      return "the existence test";
+    case Step::Open:
+      return "opening";
+    case Step::Size:
+      return "taking the size";
+    case Step::Read:
+      return "reading";
+    case Step::Write:
+      return "writing";
+    case Step::Close:
+      return "closing";
+    case Step::Remove:
+      return "removing";
+  }
+  return "using it";
+}
+
+// A foreseen message without its frame of asterisks.
+std::string_view unframed(std::string_view message) {
+  while (!message.empty() && (message.front() == '*' || message.front() == ' '))
+    message.remove_prefix(1);
+  while (!message.empty() && (message.back() == '*' || message.back() == ' '))
+    message.remove_suffix(1);
+  return message;
+}
+
+}  // namespace
+
+std::string location_words(Location location) {
+  return std::string(site_words(location.site)) + ", " + std::string(step_words(location.step));
 }
 
 std::string clock_text(const ClockReading& now) {
@@ -52,7 +109,7 @@ void log_error_and_stop(const RunContext& context, std::string_view message) {
                    context.version, " on ", date_text(now)});
   write_line(log, {message});
   log.close();
-  end_run(kExitForeseenStop);
+  end_run(kExitForeseenStop, std::string(unframed(message)) + " (noted in Error.log)");
 }
 
 void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {
@@ -63,15 +120,19 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
   write_line(console, {});
   write_line(console, {failure_message(failure), " in ", "module ", module, " at address ",
                        location_text(location)});
-  end_run(kExitUnforeseenFailure);
+  end_run(kExitUnforeseenFailure, std::string(failure_message(failure)) + " (" +
+                                      location_words(location) + "; " + location_text(location) +
+                                      ")");
 }
 
 void wait_after_failure(Terminal& terminal, Console& console) {
   if (!terminal.input_is_terminal() || !terminal.output_is_terminal()) return;
   write_line(console, {});
-  write_line(console, {"Hit any key to return to system"});
+  // The cursor waits right after the prompt; the key closes its line.
+  write_items(console, {"Hit any key to return to system"});
+  console.show();
   terminal.wait_for_key();
-  write_line(console, {});
+  console.end_line();
 }
 
 void wait_after_failure(const RunContext& context) {

@@ -23,9 +23,10 @@ constexpr int kExitUnforeseenFailure = 3;
 // is closed on the way out.
 struct RunEnded {
   int status;
+  std::string reason;  // for the operator: what stopped the run; empty at a normal end
 };
 
-[[noreturn]] void end_run(int status);
+[[noreturn]] void end_run(int status, std::string reason = {});
 
 // The files and places of the programs, each with a stable code that the
 // fatal report shows: the high word says which file, the low word which step.
@@ -58,6 +59,8 @@ struct Location {
 
 // "SSSS:TTTT", four capital hexadecimal digits each.
 std::string location_text(Location location);
+// The file and the step in words: "Data\AllUsers.dat, opening".
+std::string location_words(Location location);
 
 // The time of day as HH:MM:SS, the hundredths rounded into the seconds; the
 // carry runs into the hours, which do not wrap (23:59:59.50 is 24:00:00).

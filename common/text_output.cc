@@ -33,7 +33,7 @@ void advance_zone(LineSink& sink) {
 
 }  // namespace
 
-void write_line(LineSink& sink, std::initializer_list<Item> items) {
+void write_items(LineSink& sink, std::initializer_list<Item> items) {
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item)) {
       write_item(sink, *text);
@@ -43,6 +43,10 @@ void write_line(LineSink& sink, std::initializer_list<Item> items) {
       advance_zone(sink);
     }
   }
+}
+
+void write_line(LineSink& sink, std::initializer_list<Item> items) {
+  write_items(sink, items);
   sink.end_line();
 }
 

@@ -35,5 +35,7 @@ class LineSink {
 };
 
 void write_line(LineSink& sink, std::initializer_list<Item> items);
+// The items of a line whose end comes later (after a key press).
+void write_items(LineSink& sink, std::initializer_list<Item> items);
 
 }  // namespace bbs

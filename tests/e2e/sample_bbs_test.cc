@@ -32,6 +32,7 @@ struct HalfDayCase {
   const char* clock;          // UTC, through the fixed-clock variables
   const char* requested[2];   // the batch lines, in record order
   const char* caller_status;  // what Ruskelby moves Bob Jones's @STATE@ to
+  bool refused_shown;         // Dee & Del's refusal line on the screen
 };
 
 class SampleRun : public ::testing::TestWithParam<HalfDayCase> {};
@@ -59,13 +60,17 @@ TEST_P(SampleRun, TheReadmeScriptFindsTwoRequestsAndLeavesTheSampleAlone) {
             std::string::npos)
       << output;
   EXPECT_EQ(output.find("Dee & Del /PreScan"), std::string::npos);
+  // His status holds the morning's tag: he is told apart from those who did not ask.
+  EXPECT_EQ(output.find("AM PreScan Refused for Dee & Del\r\n") != std::string::npos,
+            c.refused_shown)
+      << output;
   EXPECT_EQ(read_file(SAMPLE_BBS_DIR "/Data/AllUsers.dat"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothHalfDays, SampleRun,
-    ::testing::Values(HalfDayCase{"1993-02-24 09:15:00", {"Ann Smith", "Fay Green"}, "NO"},
-                      HalfDayCase{"1993-02-24 15:30:00", {"Bob Jones", "Eve Black"}, "NO"}),
+    ::testing::Values(HalfDayCase{"1993-02-24 09:15:00", {"Ann Smith", "Fay Green"}, "NO", true},
+                      HalfDayCase{"1993-02-24 15:30:00", {"Bob Jones", "Eve Black"}, "NO", false}),
     [](const ::testing::TestParamInfo<HalfDayCase>& info) {
       return std::string(info.index == 0 ? "Morning" : "Afternoon");
     });

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Checks what an operator gets: the programs and manual pages installed into a
-# prefix and working from there, and the Debian package built from the same
-# rules.
+# prefix and working from there, and the Debian package built by debian/rules
+# from a copy of the source tree.
 #
-# Usage: packaging_test.sh install|package SOURCE_DIR BUILD_DIR CMAKE CPACK
+# Usage: packaging_test.sh install|package SOURCE_DIR BUILD_DIR CMAKE VERSION
 # Exits 77 (skipped) when a tool it needs is missing, except under CI, where
 # every tool must be there.
 set -eu
 
-what=$1 source=$2 build=$3 cmake=$4 cpack=$5
+what=$1 source=$2 build=$3 cmake=$4 version=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/packaging-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -55,7 +55,7 @@ renders_cleanly() {
 }
 
 check_install() {
-  need man faketime
+  need man faketime readelf zcat
   prefix=$work/prefix
   "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; return; }
@@ -70,17 +70,21 @@ check_install() {
     [ "$found" = "$page" ] || fail "man finds $program at $found instead of $page"
     renders_cleanly "$page"
   done
+  pages_name_bindir "$prefix/share/man/man1" "$prefix/bin"
+  check_stripped_install
 
   # The README's sample run, on the installed programs, in a morning: Ann
-  # Smith asked for the morning in the @STATE@ field, Dee & Del did too but
-  # his name may not stand in a batch line; Bob Jones, on node 1, moves from
-  # PM to NO.
+  # Smith and Fay Green asked for the morning in the @STATE@ field, Dee & Del
+  # did too but his name may not stand in a batch line; Bob Jones, on node 1,
+  # moves from PM to NO.
   before=$failures
   faketime '2026-03-02 09:30:00' "$source/examples/run-sample" "$prefix/bin" \
     >"$work/sample.out" 2>&1 || fail "examples/run-sample failed"
   tr -d '\r\036' <"$work/sample.out" >"$work/sample.txt"
   for line in '== Tarvendo exit status: 0' 'TomCat Ann Smith /PreScan' \
-              'AM PreScan Required for Ann Smith' '== Ruskelby exit status: 0' \
+              'AM PreScan Required for Ann Smith' 'TomCat Fay Green /PreScan' \
+              'AM PreScan Required for Fay Green' 'AM PreScan Refused for Dee & Del' \
+              '== Ruskelby exit status: 0' \
               'Current Caller is Bob Jones from Leeds' \
               "      * PRESCAN Status Changed to \`NO'"; do
     grep -qxF -- "$line" "$work/sample.txt" || fail "the sample run does not show: $line"
@@ -107,9 +111,48 @@ check_install() {
   check_node_call "$prefix"
 }
 
-# The crontab line of the README and of the manual page, run as cron would
-# on a copy of the sample BBS, with run-dos standing in for the emulator: it
-# must run the batch file after a normal end that left one, and only then.
+# The examples of the installed pages call the programs where they are: the
+# node's call of Ruskelby by its full path, the crontab's PATH with their
+# directory (cron's own PATH has the system's directories).
+pages_name_bindir() {
+  mandir=$1 bindir=$2
+  case $bindir in
+    /usr/bin | /bin) cron_path=/usr/bin:/bin ;;
+    *) cron_path=$bindir:/usr/bin:/bin ;;
+  esac
+  call=$(zcat "$mandir/ruskelby.1.gz" | sed -n 's/^UNIX .* \([^ ]*\) 1$/\1/p')
+  [ "$call" = "$bindir/ruskelby" ] || fail "ruskelby.1 calls '$call', not $bindir/ruskelby"
+  path=$(zcat "$mandir/tarvendo.1.gz" | sed -n 's/^PATH=//p')
+  [ "$path" = "$cron_path" ] || fail "tarvendo.1's crontab has PATH=$path, not $cron_path"
+  if zcat "$mandir"/*.gz | grep -n '/usr/local\|@[A-Z_]*@' >"$work/stray"; then
+    fail "the pages in $mandir name another directory or keep a placeholder:"
+    cat "$work/stray" >&2
+  fi
+}
+
+# `cmake --install --strip`: the programs lose their symbol tables and still
+# run (a missing argument gives the usage text and status 2).
+check_stripped_install() {
+  stripped=$work/stripped
+  "$cmake" --install "$build" --prefix "$stripped" --strip >"$work/strip.log" ||
+    { cat "$work/strip.log" >&2; fail "cmake --install --strip failed"; return; }
+  for program in tarvendo ruskelby; do
+    if readelf -S "$prefix/bin/$program" | grep -q ' \.symtab '; then :; else
+      fail "the plain install's $program has no symbol table, so --strip is not seen"
+    fi
+    if readelf -S "$stripped/bin/$program" | grep -q ' \.symtab '; then
+      fail "cmake --install --strip left the symbol table in $program"
+    fi
+    status=0
+    "$stripped/bin/$program" </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "the stripped $program ended with $status on no argument, not 2"
+  done
+}
+
+# The crontab line of the README and of the installed manual page, run as
+# cron would on copies of the sample BBS, with run-dos standing in for the
+# emulator: it must run the batch file after a normal end that left one, and
+# only then, whatever the case of its name.
 crontab_job() {
   grep -E '^ *[0-9*][0-9,*/-]* [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ ' "$1" |
     sed -E 's/\\-/-/g; s/^ *([^ ]+ +){5}//'
@@ -120,7 +163,8 @@ check_crontab() {
   mkdir -p "$work/stub"
   printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/run-dos.calls" >"$work/stub/run-dos"
   chmod 755 "$work/stub/run-dos"
-  for document in "$source/README.md" "$source/docs/man/tarvendo.1"; do
+  zcat "$prefix/share/man/man1/tarvendo.1.gz" >"$work/tarvendo.1"
+  for document in "$source/README.md" "$work/tarvendo.1"; do
     job=$(crontab_job "$document")
     if [ "$(printf '%s\n' "$job" | grep -c .)" -ne 1 ]; then
       fail "$document shows not exactly one crontab line: $job"
@@ -130,39 +174,61 @@ check_crontab() {
   done
 }
 
+# A home for the crontab line: the sample BBS with the batch file of an
+# earlier run, under the names Tarvendo writes or, on a tree written by DOS,
+# in capitals.
+cron_home() {
+  home=$1 names=$2
+  mkdir "$home"
+  cp -R "$source/examples/sample-bbs/." "$home/"
+  batch=PreScan.bat
+  if [ "$names" = dos ]; then
+    mv "$home/ConfDesc.dat" "$home/CONFDESC.DAT"
+    mv "$home/Data" "$home/DATA"
+    mv "$home/DATA/AllUsers.dat" "$home/DATA/ALLUSERS.DAT"
+    batch=PRESCAN.BAT
+  fi
+  printf '@Echo Off\r\nTomCat Old Request /PreScan\r\n' >"$home/$batch"
+}
+
 check_crontab_job() {
   prefix=$1 job=$2 document=$3
-  # setup: the change made to the sample home; whether run-dos must be called
-  for setup in 'requests:yes' 'nobody-asked:no' 'stop:no'; do
-    name=${setup%%:*} called=${setup#*:}
-    home=$work/cron-$document-$name
-    mkdir "$home"
-    cp -R "$source/examples/sample-bbs/." "$home/"
-    printf '@Echo Off\r\nTomCat Old Request /PreScan\r\n' >"$home/PreScan.bat"
+  # setup: the names of the home, the change made to it, the batch file that
+  # run-dos must be called on ("-": not called)
+  for setup in 'own:requests:PreScan.bat' 'own:nobody-asked:-' 'own:stop:-' \
+               'dos:requests:PRESCAN.BAT' 'dos:nobody-asked:-' 'dos:stop:-'; do
+    names=${setup%%:*} rest=${setup#*:}
+    name=${rest%%:*} called=${rest#*:}
+    home=$work/cron-$document-$names-$name
+    cron_home "$home" "$names"
+    users=$(find "$home" -iname allusers.dat)
     case $name in
-      nobody-asked) head -c 100 "$source/examples/sample-bbs/Data/AllUsers.dat" \
-                      >"$home/Data/AllUsers.dat" ;;
-      stop) rm "$home/ConfDesc.dat" ;;
+      nobody-asked) head -c 100 "$source/examples/sample-bbs/Data/AllUsers.dat" >"$users" ;;
+      stop) find "$home" -maxdepth 1 -iname confdesc.dat -exec rm {} + ;;
     esac
     rm -f "$work/run-dos.calls"
     command=$(printf '%s\n' "$job" | sed "s|/srv/bbs|$home|g")
     env -i WCNODEID=1 HOMEPATH="$home/" PATH="$prefix/bin:$work/stub:/usr/bin:/bin" \
       faketime '2026-03-02 00:05:00' sh -c "$command" </dev/null >/dev/null 2>&1 || true
-    if [ "$called" = yes ]; then
-      [ "$(cat "$work/run-dos.calls" 2>/dev/null)" = PreScan.bat ] ||
-        fail "crontab line of $document, $name: run-dos was not called on PreScan.bat"
-      expect_lines "$home/PreScan.bat" '@Echo Off' 'TomCat Ann Smith /PreScan'
+    label="$document, $names names, $name"
+    if [ "$called" != - ]; then
+      [ "$(cat "$work/run-dos.calls" 2>/dev/null)" = "$called" ] ||
+        fail "crontab line of $label: run-dos was not called on $called alone"
+      expect_lines "$home/$called" '@Echo Off' 'TomCat Ann Smith /PreScan' \
+        'TomCat Fay Green /PreScan'
     elif [ -e "$work/run-dos.calls" ]; then
-      fail "crontab line of $document, $name: run-dos was called"
+      fail "crontab line of $label: run-dos was called"
     fi
   done
 }
 
-# The node batch file's call of Ruskelby in the README and the manual page,
-# as the emulator would start it once DOS has put in the node number.
+# The node batch file's call of Ruskelby in the README and the installed
+# manual page, as the emulator would start it once DOS has put in the node
+# number.
 check_node_call() {
   prefix=$1
-  for document in "$source/README.md" "$source/docs/man/ruskelby.1"; do
+  zcat "$prefix/share/man/man1/ruskelby.1.gz" >"$work/ruskelby.1"
+  for document in "$source/README.md" "$work/ruskelby.1"; do
     call=$(grep -E '^ *UNIX ' "$document" | sed -E 's/\\-/-/g; s/^ *UNIX //')
     if [ "$(printf '%s\n' "$call" | grep -c .)" -ne 1 ]; then
       fail "$document shows not exactly one call of Ruskelby: $call"
@@ -180,16 +246,42 @@ check_node_call() {
   done
 }
 
+# The tree as the version control has it (tracked and new files, no build
+# trees), so that the package build writes nothing into the source.
+copy_tree() {
+  from=$1 to=$2
+  mkdir -p "$to"
+  if command -v git >/dev/null 2>&1 && git -C "$from" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$from" ls-files -z --cached --others --exclude-standard |
+      (cd "$from" && xargs -0 sh -c 'for f; do [ -e "$f" ] && cp -P --parents "$f" "$0"; done' "$to")
+  else
+    tar -C "$from" --exclude='./build*' -cf - . | tar -C "$to" -xf -
+  fi
+}
+
 check_package() {
-  need dpkg-deb lintian man
-  "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; return; }
-  set -- "$work"/*.deb
-  [ "$#" -eq 1 ] && [ -f "$1" ] || { fail "cpack made no single .deb: $*"; return; }
-  deb=$1
-  echo "package: $(basename "$deb")"
+  need dpkg-buildpackage dpkg-source dh dpkg-deb lintian man readelf
+  arch=$(dpkg --print-architecture)
+  tree=$work/src/prescan-tools-$version
+  copy_tree "$source" "$tree"
+  # The source package first, while the copy is clean: its lint checks
+  # debian/ itself (control, rules, the DEP-5 copyright).
+  tar -C "$work/src" --exclude="prescan-tools-$version/debian" \
+    -czf "$work/src/prescan-tools_$version.orig.tar.gz" "prescan-tools-$version"
+  (cd "$work/src" && dpkg-source -b "prescan-tools-$version") >"$work/source.log" 2>&1 ||
+    { cat "$work/source.log" >&2; fail "dpkg-source -b failed"; return; }
+  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+    >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; return; }
+  deb=$work/src/prescan-tools_${version}-1_$arch.deb
+  dbgsym=$work/src/prescan-tools-dbgsym_${version}-1_$arch.deb
+  changes=$work/src/prescan-tools_${version}-1_$arch.changes
+  for file in "$deb" "$dbgsym" "$changes"; do
+    [ -f "$file" ] || { fail "dpkg-buildpackage made no $(basename "$file"): $(ls "$work/src")"; return; }
+  done
+  echo "package: $(basename "$deb") and $(basename "$dbgsym")"
 
   dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
+  dpkg-deb -c "$dbgsym" | awk '{print $6}' >"$work/dbgsym-contents"
   for file in ./usr/bin/tarvendo ./usr/bin/ruskelby \
               ./usr/share/man/man1/tarvendo.1.gz ./usr/share/man/man1/ruskelby.1.gz \
               ./usr/share/doc/prescan-tools/copyright; do
@@ -197,19 +289,47 @@ check_package() {
   done
 
   # The packaged programs run: a bad argument gives the usage text and 2.
+  # They are built with the hardening flags: position independent, bound at
+  # start, and fortified (the checking variants of the C library's calls).
   dpkg-deb -x "$deb" "$work/root"
   for program in tarvendo ruskelby; do
+    binary=$work/root/usr/bin/$program
     status=0
-    "$work/root/usr/bin/$program" </dev/null >/dev/null 2>&1 || status=$?
+    "$binary" </dev/null >/dev/null 2>&1 || status=$?
     [ "$status" -eq 2 ] || fail "the packaged $program ended with $status on no argument, not 2"
     renders_cleanly "$work/root/usr/share/man/man1/$program.1.gz"
+    readelf -h "$binary" | grep -q 'Type: *DYN' || fail "the packaged $program is not position independent"
+    readelf -d "$binary" | grep -q 'BIND_NOW' || fail "the packaged $program is not bound at start"
+    readelf --dyn-syms -W "$binary" | grep -q '__[a-z]*_chk@' ||
+      fail "the packaged $program calls no fortified function"
+    readelf -S "$binary" | grep -q ' \.symtab ' && fail "the packaged $program is not stripped"
+    # Its debug symbols are in the other package, under its build id.
+    id=$(readelf -n "$binary" | sed -n 's/.*Build ID: *//p')
+    grep -qxF "./usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" \
+      "$work/dbgsym-contents" ||
+      fail "the debug-symbols package lacks $program (build id $id)"
   done
+  pages_name_bindir "$work/root/usr/share/man/man1" /usr/bin
+  cmp -s "$source/debian/copyright" "$work/root/usr/share/doc/prescan-tools/copyright" ||
+    fail "the package's copyright is not debian/copyright"
 
-  # Errors fail the test; warnings are shown and belong in the README.
+  # Every tag counts, down to the pedantic ones: none is expected.
   status=0
-  lintian --fail-on error "$deb" >"$work/lintian.out" 2>&1 || status=$?
+  lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
+    "$changes" >"$work/lintian.out" 2>&1 || status=$?
   grep -v 'running with root privileges' "$work/lintian.out" >&2 || true
-  [ "$status" -eq 0 ] || fail "lintian reports errors on $(basename "$deb")"
+  [ "$status" -eq 0 ] || fail "lintian reports tags on $(basename "$changes")"
+  # The source package cannot name a homepage or a download site to watch,
+  # which the project has not: only those informational tags are let pass.
+  status=0
+  lintian --pedantic --display-info --fail-on error,warning "$work/src/prescan-tools_$version-1.dsc" \
+    >"$work/lintian-source.out" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$work/lintian-source.out" >&2 || true
+  [ "$status" -eq 0 ] || fail "lintian reports errors or warnings on the source package"
+  if grep -E '^[IP]: ' "$work/lintian-source.out" |
+       grep -qvE ' (debian-watch-file-is-missing|no-homepage-field)$'; then
+    fail "lintian reports other tags on the source package"
+  fi
 }
 
 case $what in

@@ -115,7 +115,6 @@ struct Lane {
 void run_lane(const std::string& program, const std::string& node, const std::string& home,
               Lane* lane) {
   RunOptions options;
-  options.fake_time = "";
   options.environment = {{"WCNODEID", node}, {"HOMEPATH", home}};
   for (int i = 0; i < kRunsPerLane; ++i)
     lane->results.push_back(run_built_program(program, {"1"}, options));

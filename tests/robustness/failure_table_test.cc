@@ -93,7 +93,6 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
   TempHome home;
   home.build(parse_description(kHost));
   RunOptions options;
-  options.fake_time = "";
   options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
   failure.spoil(home, options.environment);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -107,10 +106,11 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
 #endif
     if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not there";
     std::string limits;
-    if (failure.open_files > 0) limits += " --nofile=" + std::to_string(failure.open_files);
+    // Handles the test process leaves open would count against the limit;
+    // the time-faking library keeps one of its own (its shared memory).
+    if (failure.open_files > 0) limits += " --nofile=" + std::to_string(failure.open_files + 1);
     // Ignored, the signal of the size limit leaves the write to fail.
     if (failure.file_size > 0) limits += " --fsize=" + std::to_string(failure.file_size);
-    // Handles the test process leaves open would count against the limit.
     args = {
         "-c",
         "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "

@@ -27,12 +27,29 @@ class FakeTerminal : public Terminal {
   bool input_is_terminal() override { return input_terminal; }
   bool utf8() override { return shows_utf8; }
   TerminalSize size() override { return {}; }
-  std::optional<CursorPosition> cursor_position() override { return cursor; }
+  std::optional<CursorPosition> cursor_position() override {
+    ++cursor_questions;
+    return cursor;
+  }
+  int cursor_questions = 0;
   void write(std::string_view bytes) override {
     written += bytes;
     ++writes;
   }
-  void wait_for_key() override { ++keys_waited; }
+  void wait_for_key() override {
+    ++keys_waited;
+    written_at_key = written;
+  }
+  std::string written_at_key;
+  std::string plain_output;  // plain lines, each ended by "\n"
+  std::string errors;        // lines on standard error, each ended by "\n"
+  bool escapes = true;
+  void plain_line(StandardStream stream, std::string_view text) override {
+    (stream == StandardStream::Output ? plain_output : errors) += std::string(text) + "\n";
+  }
+  bool takes_escapes() override {
+    return escapes;
+  }  // what had reached the terminal when the key was awaited
   int writes = 0;
 };
 

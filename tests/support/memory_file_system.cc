@@ -171,4 +171,10 @@ FsError MemoryFileSystem::remove(std::string_view dos_path) {
   return FsError::None;
 }
 
+bool MemoryFileSystem::is_directory(std::string_view path) {
+  std::string name = normal(path);
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  return !name.empty() && directories_.count(name) > 0;
+}
+
 }  // namespace bbs::testing

@@ -38,6 +38,7 @@ class MemoryFileSystem : public FileSystem {
   FsError remove(std::string_view path) override;
   // Moves the bytes; the source path must exist.
   FsError rename(std::string_view from, std::string_view to) override;
+  bool is_directory(std::string_view path) override;
 
   // For the handles.
   FsError injected(const std::string& path, FileOperation operation) const;

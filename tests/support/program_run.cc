@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,16 +49,19 @@ ProgramResult run_process(const std::vector<std::string>& argv_strings,
   argv.push_back(nullptr);
 
   int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    if (options.merge_error_output) dup2(out[1], STDERR_FILENO);
+    dup2(options.merge_error_output ? out[1] : err[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
+    close(err[0]);
+    close(err[1]);
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0)
       _exit(126);
     if (options.search_path) {
@@ -68,11 +72,27 @@ ProgramResult run_process(const std::vector<std::string>& argv_strings,
     _exit(127);
   }
   close(out[1]);
+  close(err[1]);
   ProgramResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
-  close(out[0]);
+  // Both streams at once, so that neither pipe fills while the other is read.
+  struct pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&result.output, &result.errors};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    if (poll(streams, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, n);
+        continue;
+      }
+      close(streams[i].fd);
+      streams[i].fd = -1;
+      --open_streams;
+    }
+  }
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);

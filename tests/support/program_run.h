@@ -11,6 +11,7 @@ namespace bbs::testing {
 struct ProgramResult {
   int status = -1;     // the exit status; -1 when the program did not exit
   std::string output;  // every byte written to standard output
+  std::string errors;  // every byte written to standard error, unless merged into output
 };
 
 // The clock the run sees, through the time-faking library, in UTC:

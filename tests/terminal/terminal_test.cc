@@ -256,10 +256,13 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   start(run);
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(pane.wait_for_file("status", 600), "") << "the run did not wait";
+  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "6 31") << "not right after the prompt";
 
   pane.send_keys({"Up"});  // one key of several bytes
   ASSERT_EQ(status(), "3\n");
   EXPECT_EQ(pane.rows(), rows_of(kFailureRows));  // nothing echoed
+  // One line end after the key: no empty row below the prompt.
+  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "7 0");
   expect_modes_restored();
   std::ifstream leftover(pane.directory() + "/leftover", std::ios::binary);
   ASSERT_TRUE(leftover);
@@ -303,9 +306,12 @@ TEST_F(TerminalRun, InterruptWhileWaitingPutsTheTerminalBack) {
   std::vector<PaneRow> cells = pane.cells();
   bool found = false;
   for (const PaneRow& row : cells) {
-    if (row_text(row).find("after") == std::string::npos) continue;
+    std::size_t at = row_text(row).find("after");
+    if (at == std::string::npos) continue;
     found = true;
-    for (const PaneCell& cell : row) EXPECT_EQ(cell.foreground, -1) << "colour left set";
+    // The shell writes on from where the prompt left the cursor.
+    for (std::size_t column = at; column < row.size(); ++column)
+      EXPECT_EQ(row[column].foreground, -1) << "colour left set";
   }
   EXPECT_TRUE(found);
 }
@@ -397,6 +403,43 @@ TEST_F(TerminalRun, TallTerminalPutsTheWindowAboveTheCursorRow) {
   expected.resize(40);
   EXPECT_EQ(pane.rows(), expected);
   EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 39");
+}
+
+// Clearing the window on a wider terminal takes whole rows: nothing of the
+// earlier text is left right of column 80.
+TEST_F(TerminalRun, WideTerminalClearsWholeRows) {
+  home.build(parse_description("conferences 10\nuser Ann Smith|AM|PM\n"));
+  PaneRun run = tarvendo();
+  run.before =
+      "i=1; while [ $i -le 24 ]; do printf '%0100d\\r\\n' $i; i=$((i+1)); done; "
+      "printf 'bottom row text'";
+  start(run, 100, 25);
+  ASSERT_EQ(status(), "0\n");
+  EXPECT_EQ(pane.rows(), rows_of({"",
+                                  "Tarvendo - Version 1.2, 24th Feb 93",
+                                  "",
+                                  "AM PreScan Required for Ann Smith",
+                                  " 1 AM PreScans Requested",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "bottom row text"}));
 }
 
 // A terminal shorter than the window shows the part of it where the cursor

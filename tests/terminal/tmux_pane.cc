@@ -150,6 +150,8 @@ std::string pane_command(const PaneRun& run, const std::string& directory) {
   std::string command = "trap true INT; ";
   if (!run.before.empty()) command += run.before + "; ";
   command += "env -i TZ=UTC";
+  // The pane's own kind of terminal, unless the run names one.
+  if (run.environment.count("TERM") == 0) command += " TERM=\"$TERM\"";
   for (const auto& [name, value] : run.environment)
     command += " " + shell_quoted(name + "=" + value);
   if (!run.fake_time.empty()) {

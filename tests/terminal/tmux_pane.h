@@ -59,10 +59,10 @@ class TmuxPane {
 std::string shell_quoted(const std::string& bytes);
 
 // The shell command that runs a program with exactly this environment (the
-// zone UTC and, when given, a fixed clock "1993-02-24 09:15:00"), in a run of
-// its own whose exit status goes to the file "status" and whose terminal modes
-// afterwards to "modes" in `directory`. `before` runs first (to fill the
-// screen), `after` once the program has ended. The pane then stays as it is.
+// zone UTC, the pane's TERM unless the environment gives one, and, when given, a fixed clock
+// "1993-02-24 09:15:00"), in a run of its own whose exit status goes to the file "status" and whose
+// terminal modes afterwards to "modes" in `directory`. `before` runs first (to fill the screen),
+// `after` once the program has ended. The pane then stays as it is.
 struct PaneRun {
   std::string program;
   std::vector<std::string> args;

@@ -182,10 +182,12 @@ TEST_F(RealConsole, TarvendoClearsTheWindowAndWritesItsLines) {
   EXPECT_EQ(attribute(1, 0), 7);
   EXPECT_EQ(row(2), padded(L""));
   EXPECT_EQ(row(3), padded(L"AM PreScan Required for Ann Smith"));
-  EXPECT_EQ(row(4), padded(L" 1 AM PreScans Requested"));
-  for (int r = 5; r < Screen::kWindowRows; ++r) EXPECT_EQ(row(r), padded(L"")) << "row " << r + 1;
+  EXPECT_EQ(row(4), padded(L"AM PreScan Refused for Dee & Del"));
+  EXPECT_EQ(row(5), padded(L"AM PreScan Required for Fay Green"));
+  EXPECT_EQ(row(6), padded(L" 2 AM PreScans Requested"));
+  for (int r = 7; r < Screen::kWindowRows; ++r) EXPECT_EQ(row(r), padded(L"")) << "row " << r + 1;
   EXPECT_EQ(row(kRows - 1), std::wstring(kColumns, L'Z'));
-  EXPECT_EQ(cursor().Y, 5);
+  EXPECT_EQ(cursor().Y, 7);
   EXPECT_EQ(cursor().X, 0);
 }
 

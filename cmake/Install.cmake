@@ -1,0 +1,42 @@
+# Installation of the two programs with their manual pages. The Debian
+# package is built from these rules by debian/rules.
+include(GNUInstallDirs)
+
+# Installed trees get the usual modes whatever the umask of the build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS tarvendo ruskelby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Installed programs resolve their symbols at start and keep the relocation
+# table read-only, as the distribution's own programs do.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  foreach(program tarvendo ruskelby)
+    target_link_options(${program} PRIVATE "LINKER:-z,relro,-z,now")
+  endforeach()
+endif()
+
+if(UNIX)
+  # The pages name the directory the programs go to, which is known only when
+  # they are installed (`cmake --install --prefix` may move it), so they are
+  # written then, into the build tree, and installed from there. They go in
+  # compressed, without a time stamp, so that an install is the same from one
+  # build to the next.
+  find_program(BBS_GZIP gzip)
+  set(bbs_man_stage ${CMAKE_BINARY_DIR}/man)
+  set(bbs_man_pages)
+  foreach(program tarvendo ruskelby)
+    set(page ${bbs_man_stage}/${program}.1)
+    if(BBS_GZIP)
+      string(APPEND page .gz)
+    endif()
+    list(APPEND bbs_man_pages ${page})
+  endforeach()
+  install(CODE "
+    set(BBS_MAN_SOURCES \"${PROJECT_SOURCE_DIR}/docs/man/tarvendo.1.in;${PROJECT_SOURCE_DIR}/docs/man/ruskelby.1.in\")
+    set(BBS_MAN_STAGE \"${bbs_man_stage}\")
+    set(BBS_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(BBS_GZIP \"${BBS_GZIP}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/write_man_pages.cmake\")")
+  install(FILES ${bbs_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

@@ -1,0 +1,13 @@
+# The oldest Windows the programs run on is Windows XP (NT 5.1): the runtime
+# of the mingw-w64 compiler needs it, and it is the oldest of the 32-bit
+# Windows versions whose DOS subsystem still runs a DOS BBS's node batches.
+# The headers then declare nothing newer, so a newer call fails the build;
+# tests/windows/xp_imports.txt lists what the programs may import.
+add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501)
+
+# The compiler's static thread library asks for GetTickCount64, which XP
+# lacks; on 32-bit Windows a stand-in takes the place of that import.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_library(bbs_tick_count_xp OBJECT ${PROJECT_SOURCE_DIR}/common/tick_count_xp_win32.cc)
+  link_libraries(bbs_tick_count_xp)
+endif()

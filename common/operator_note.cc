@@ -1,0 +1,35 @@
+#include "operator_note.h"
+
+#include <cstdio>
+
+namespace bbs {
+
+void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
+  if (terminal.output_is_terminal()) return;
+  std::string line;
+  for (char c : program_name) line += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  line += ": ";
+  line += text;
+  terminal.plain_line(StandardStream::Error, line);
+}
+
+void note_for_operator(const RunContext& context, std::string_view text) {
+  note_for_operator(*context.platform.terminal, context.program_name, text);
+}
+
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127 && c != '\\') {
+      shown += c;
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", byte);
+    shown += code;
+  }
+  return shown;
+}
+
+}  // namespace bbs

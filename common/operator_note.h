@@ -1,0 +1,22 @@
+// Lines for the operator on standard error, in the "program: message" form.
+// They are written only when standard output is not a terminal: on a
+// terminal the screen already says it, while a run from cron keeps its
+// screen in a file and mails what reaches standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+#include "run_context.h"
+
+namespace bbs {
+
+void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text);
+void note_for_operator(const RunContext& context, std::string_view text);
+
+// A host text as the operator's line can show it: control bytes and bytes
+// above 126 as \xNN, so that no host byte drives the operator's terminal.
+std::string printable(std::string_view text);
+
+}  // namespace bbs

@@ -1,0 +1,223 @@
+// The operator's side of both programs, run end to end as cron or a shell
+// would run them: one line on standard error for every stop, a home
+// directory typed without its final separator, refused names made visible,
+// and the --help and --version options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "e2e.h"
+
+namespace bbs::testing {
+namespace {
+
+class Operator : public ::testing::Test {
+ protected:
+  void build(const std::string& description) { home.build(parse_description(description)); }
+  ProgramResult run(const std::string& program, const std::vector<std::string>& args,
+                    std::map<std::string, std::string> environment) {
+    RunOptions options;
+    options.environment = std::move(environment);
+    return run_built_program(program, args, options);
+  }
+  TempHome home;
+};
+
+const char* const kHome =
+    "conferences 10\n"
+    "user Ann Smith|AM|PM\n"
+    "node 1|Ann Smith|Leeds\n";
+
+// How the home is spoilt before the run, and the one line on standard error.
+struct StopCase {
+  const char* name;
+  const char* program;
+  const char* argument;
+  const char* spoil;  // "" or: "no-node", "no-users", "no-data", "no-home", "nobody"
+  int status;
+  const char* error_line;
+};
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StopsReachStandardError : public Operator, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopsReachStandardError, OneLineInTheProgramColonMessageForm) {
+  const StopCase& c = GetParam();
+  std::string spoil = c.spoil;
+  build(spoil == "nobody" ? "conferences 10\nuser Bob|AM|\nnode 1|Ann|X\n" : kHome);
+  std::map<std::string, std::string> environment = {{"WCNODEID", "1"},
+                                                    {"HOMEPATH", home.homepath()}};
+  if (spoil == "no-node") environment.erase("WCNODEID");
+  if (spoil == "no-users") home.remove("Data/AllUsers.dat");
+  if (spoil == "no-data") std::filesystem::remove_all(home.path() + "/Data");
+  if (spoil == "no-home") environment["HOMEPATH"] = home.path() + "/nowhere/";
+  ProgramResult result = run(c.program, {c.argument}, environment);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.errors, c.error_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopsReachStandardError,
+    ::testing::Values(
+        StopCase{"normal_end", TARVENDO_PATH, "1", "", 0, ""},
+        StopCase{"normal_end_ruskelby", RUSKELBY_PATH, "1", "", 0, ""},
+        StopCase{"no_node_number", TARVENDO_PATH, "1", "no-node", 1,
+                 "tarvendo: WCNODEID Not Set! (noted in Error.log)\n"},
+        StopCase{"no_user_file", TARVENDO_PATH, "1", "no-users", 1,
+                 "tarvendo: ALLUSER.DAT Not Found! (noted in Error.log)\n"},
+        StopCase{"caller_not_found", RUSKELBY_PATH, "1", "nobody", 1,
+                 "ruskelby: Can't Find Current Callers Record!! (noted in Error.log)\n"},
+        StopCase{"bad_argument", TARVENDO_PATH, "3", "", 2,
+                 "tarvendo: the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ "
+                 "field)\n"},
+        StopCase{"no_data_directory", TARVENDO_PATH, "1", "no-data", 3,
+                 "tarvendo: Path not found (Data\\AllUsers.dat, the existence test; "
+                 "0004:0001)\n"},
+        StopCase{"no_home_directory", RUSKELBY_PATH, "1", "no-home", 3,
+                 "ruskelby: Path not found (NodeInfo.dat, the existence test; "
+                 "0005:0001)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same home named with and without its final separator.
+TEST_F(Operator, AHomePathWithoutItsFinalSeparatorNamesTheSameDirectory) {
+  build(kHome);
+  std::map<std::string, std::string> environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.path()}};
+  ProgramResult batch = run(TARVENDO_PATH, {"1"}, environment);
+  EXPECT_EQ(batch.status, 0) << batch.output;
+  EXPECT_EQ(home.read("PreScan.bat"), "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n");
+  ProgramResult toggle = run(RUSKELBY_PATH, {"1"}, environment);
+  EXPECT_EQ(toggle.status, 0) << toggle.output;
+  EXPECT_NE(home.read("Activity.001").find("PRESCAN Status Changed to `PM'"), std::string::npos);
+  // Nothing was written beside the home directory.
+  for (const char* beside : {"Error.log", "PreScan.bat", "Activity.001"})
+    EXPECT_FALSE(std::filesystem::exists(home.path() + beside)) << beside;
+}
+
+// A HOMEPATH that names no directory keeps its text: the names run into it.
+TEST_F(Operator, AHomePathThatNamesNoDirectoryIsUsedAsItIs) {
+  build(kHome);
+  std::string prefix = home.path() + "/Bbs";
+  std::filesystem::rename(home.path() + "/ConfDesc.dat", prefix + "ConfDesc.dat");
+  std::filesystem::rename(home.path() + "/Data", prefix + "Data");
+  ProgramResult batch = run(TARVENDO_PATH, {"1"}, {{"WCNODEID", "1"}, {"HOMEPATH", prefix}});
+  EXPECT_EQ(batch.status, 0) << batch.output;
+  EXPECT_TRUE(std::filesystem::exists(prefix + "PreScan.bat"));
+}
+
+// The request lines of a refused name: the console line right after his
+// progress line, and why on standard error.
+struct RefusalCase {
+  const char* what;
+  std::string name;
+  std::string shown;  // the refusal line on redirected output
+  std::string why;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class RefusedNames : public Operator, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedNames, AreShownAndToldAndNotCounted) {
+  const RefusalCase& c = GetParam();
+  std::string stored = c.name;
+  for (std::size_t at = 0; (at = stored.find('\x07', at)) != std::string::npos;)
+    stored.replace(at, 1, "\\x07");
+  build("conferences 10\nuser Ann Smith|AM|\nuser " + stored + "|AM|\nuser Bob|PM|\n");
+  ProgramResult result = tarvendo(home, {"1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.output.find(request("AM", "Ann Smith") + "Checking "), std::string::npos);
+  // Right after his progress line, and he is not counted.
+  EXPECT_NE(result.output.find(kBlanks20 + "\x1e\r\n" + c.shown + progress("Bob") + progress("") +
+                               closing(1, "AM")),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.errors, "tarvendo: user record 2 \"" + c.why + "\n");
+  EXPECT_EQ(home.read("PreScan.bat"), "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n");
+  EXPECT_EQ(home.read("Activity.001"),
+            "      * PreScanned TomCat Packets Requested by 1 Callers\r\n");
+}
+
+// "TomCat " (7) + name + " /PreScan" (9): 111 bytes of name make 127.
+const std::string kName112(112, 'N');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedNames,
+    ::testing::Values(
+        RefusalCase{"ampersand", "Dee & Del", "AM PreScan Refused for Dee & Del\r\n",
+                    "Dee & Del\" refused: holds '&', which a batch file cannot carry"},
+        RefusalCase{"bell", "Bel\x07l", "AM PreScan Refused for Bel\x07l\r\n",
+                    "Bel\\x07l\" refused: holds control code 7, which a batch file cannot carry"},
+        // The name does not fit after the words: it takes a row of its own.
+        RefusalCase{"request_line_of_128_bytes", kName112,
+                    "AM PreScan Refused for \r\n" + kName112 + "\r\n",
+                    kName112 + "\" refused: its request line would be 128 bytes, over the 127 "
+                               "that a batch line holds"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Operator, ARequestLineOf127BytesStillStands) {
+  std::string name(111, 'N');
+  build("conferences 10\nuser " + name + "|AM|\n");
+  ProgramResult result = tarvendo(home, {"1"});
+  EXPECT_EQ(result.errors, "");
+  std::string batch = home.read("PreScan.bat");
+  EXPECT_EQ(batch, "@Echo Off\r\nTomCat " + name + " /PreScan\r\n");
+  EXPECT_EQ(batch.size(), 11u + 127u + 2u);
+}
+
+struct OptionCase {
+  const char* program;
+  const char* option;
+  std::string output;
+};
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.program << " " << c.option;
+}
+
+const char* const kEnvironmentLine =
+    "WCNODEID gives the node number, HOMEPATH the BBS home directory; NO_COLOR set and not "
+    "empty turns the colours off.\n";
+
+class Options : public Operator, public ::testing::WithParamInterface<OptionCase> {};
+
+// No node number and no home: the options need neither, and touch no file.
+TEST_P(Options, AnswerOnStandardOutputAndEndNormally) {
+  ProgramResult result = run(GetParam().program, {GetParam().option}, {});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, GetParam().output);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_FALSE(std::filesystem::exists("Error.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpAndVersion, Options,
+    ::testing::Values(
+        OptionCase{TARVENDO_PATH, "--version", "Tarvendo 1.2 (24th Feb 93)\n"},
+        OptionCase{RUSKELBY_PATH, "--version", "Ruskelby 1.2 (24th Feb 92)\n"},
+        OptionCase{TARVENDO_PATH, "--help",
+                   std::string("\nCorrect Syntax is:\n\n"
+                               "              TARVENDO 1    / for @STATE@ field or\n"
+                               "              TARVENDO 2    / for @MEMO2@ usage.\n\n") +
+                       kEnvironmentLine},
+        OptionCase{RUSKELBY_PATH, "--help",
+                   std::string("\nCorrect Syntax is:\n\n"
+                               "              RUSKELBY 1    / Using @STATE@ field or\n"
+                               "              RUSKELBY 2    / for @MEMO2@ usage.\n\n") +
+                       kEnvironmentLine}),
+    [](const auto& info) {
+      return std::string(info.index < 2 ? "version" : "help") + (info.index % 2 ? "_ruskelby" : "");
+    });
+
+TEST_F(Operator, AnyOtherOptionIsABadArgument) {
+  for (const char* option : {"--helpme", "--VERSION", "-h"}) {
+    ProgramResult result = run(TARVENDO_PATH, {option}, {});
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_NE(result.output.find("Correct Syntax is:\r\n"), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace bbs::testing
