@@ -49,7 +49,8 @@ bool name_may_stand_in_batch_line(std::string_view name) {
 PreScanBatch PreScanBatch::create(const RunContext& context) {
   FileSystem& files = *context.platform.files;
   std::string writing_path = context.home_path + "PreScan.new";
-  std::string path = context.home_path + "PreScan.bat";
+  // A DOS tree's PRESCAN.BAT keeps its name.
+  std::string path = files.spelled(context.home_path + "PreScan.bat");
   TextFile file =
       open_text_for_output(context, writing_path, Site::BatchFile, OpenShare::Exclusive);
   // From here on the batch file of an earlier run is gone, as if emptied.

@@ -62,6 +62,10 @@ class FileSystem {
   // Moves the file to the new name in one step, replacing what is there (a
   // link is replaced, not followed). The file may still be open Exclusive.
   virtual FsError rename(std::string_view from, std::string_view to) = 0;
+  // The path that names the file there under its own spelling (a DOS tree's
+  // PRESCAN.BAT for PreScan.bat), so that a file put there anew keeps it;
+  // the path as given when there is none or the system ignores case.
+  virtual std::string spelled(std::string_view path) { return std::string(path); }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {

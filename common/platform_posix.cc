@@ -211,6 +211,11 @@ class PosixFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  std::string spelled(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    return resolved.error == FsError::None ? resolved.native : std::string(path);
+  }
+
   bool is_directory(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     struct stat info;

@@ -85,6 +85,14 @@ TEST_F(FieldConditions, ALinkAtTheBatchFileIsReplacedNotWrittenThrough) {
   EXPECT_EQ(home.read("PreScan.bat"), kBatch);
 }
 
+// Moved into place, the batch file keeps the name a DOS tree gave it.
+TEST_F(FieldConditions, ABatchFileUnderItsDosNameKeepsThatName) {
+  home.write("PRESCAN.BAT", "old\r\n");
+  EXPECT_EQ(tarvendo(home, {"1"}).status, 0);
+  EXPECT_EQ(home.read("PRESCAN.BAT"), kBatch);
+  EXPECT_FALSE(home.exists("PreScan.bat"));
+}
+
 // A run that was killed while writing left its file behind; it holds
 // nobody out.
 TEST_F(FieldConditions, ABatchFileLeftHalfWrittenByAKilledRunIsTakenOver) {
