@@ -269,7 +269,9 @@ constexpr const char* kStrace = "/usr/bin/strace";
 // Tarvendo slowed down by a delay on every read, so that a second run
 // surely starts while it writes the batch file.
 ProgramResult slow_tarvendo(const std::string& home, const std::string& time) {
-  std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home, "TZ=UTC"};
+  // The leak check of a sanitized build cannot run under a tracer.
+  std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home, "TZ=UTC",
+                                          "ASAN_OPTIONS=detect_leaks=0"};
   for (const std::string& variable : fixed_clock_variables(time)) environment.push_back(variable);
   return run_process({kStrace, "-f", "-o", "/dev/null", "-e", "trace=pread64", "-e",
                       "inject=pread64:delay_enter=10000", TARVENDO_PATH, "1"},
