@@ -193,6 +193,20 @@ class WindowsFileSystem : public FileSystem {
     return FsError::None;
   }
 
+  // The last name as the directory holds it; the rest stays as given.
+  std::string spelled(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None || resolved.native.find_first_of("*?") != std::string::npos)
+      return std::string(path);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(resolved.native.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return std::string(path);
+    FindClose(find);
+    std::size_t name = resolved.native.find_last_of("\\/:");
+    name = name == std::string::npos ? 0 : name + 1;
+    return resolved.native.substr(0, name) + entry.cFileName;
+  }
+
   bool is_directory(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return false;

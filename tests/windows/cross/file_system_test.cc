@@ -207,6 +207,13 @@ TEST_F(WindowsFiles, TheBatchFileMovesIntoPlaceWhileStillHeld) {
   EXPECT_EQ(found.bytes, 5u);
 }
 
+// A file put in place anew keeps the name of the one it replaces.
+TEST_F(WindowsFiles, SpelledGivesTheNameTheDirectoryHolds) {
+  ASSERT_NE(other_opens("PRESCAN.BAT", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files_->spelled(path("PreScan.bat")), path("PRESCAN.BAT"));
+  EXPECT_EQ(files_->spelled(path("Missing.bat")), path("Missing.bat"));
+}
+
 TEST_F(WindowsFiles, AReadOnlyFileOpensOnlyForReading) {
   ASSERT_NE(other_opens("ConfDesc.dat", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
   CloseHandle(others_.back());
