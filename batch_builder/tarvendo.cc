@@ -1,5 +1,6 @@
 #include "tarvendo.h"
 
+#include "block_reader.h"
 #include "console.h"
 #include "numeric_value.h"
 #include "operator_note.h"
@@ -37,10 +38,11 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   Console& console = *context.console;
   double field = status_field(context);
   float requests = 0;
+  BlockReader blocks(users);
   for (double record = 1; record <= geometry.user_count; ++record) {
     std::string name =
-        read_length_prefixed_field(users, record, geometry.record_length, UserNameField);
-    std::string status = read_length_prefixed_field(users, record, geometry.record_length, field);
+        read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField);
+    std::string status = read_length_prefixed_field(blocks, record, geometry.record_length, field);
     write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
     if (status != tag) continue;
     if (std::string why = batch_line_refusal(name); !why.empty()) {

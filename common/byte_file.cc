@@ -108,6 +108,19 @@ void ByteFile::read_run(Position first, std::size_t count, std::uint8_t* bytes) 
   std::fill(bytes + std::min(got, count), bytes + count, 0);  // beyond the end: 0
 }
 
+bool ByteFile::read_block(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) {
+  std::size_t reachable =
+      offset > kFurthestOffset ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
+  std::size_t got = 0;
+  if (reachable > 0) {
+    FsError error = handle_->read_at(offset, bytes, reachable, &got);
+    if (error == FsError::ShareViolation) return false;
+    if (error != FsError::None) fail(failure_of_transfer(error), Step::Read);
+  }
+  std::fill(bytes + std::min(got, count), bytes + count, 0);  // beyond the end: 0
+  return true;
+}
+
 void ByteFile::write_byte(Position position, std::uint8_t byte) {
   bool far = false;
   std::uint64_t offset = checked_offset(position, Step::Write, &far);
@@ -116,6 +129,31 @@ void ByteFile::write_byte(Position position, std::uint8_t byte) {
   FsError error = handle_->write_at(offset, &byte, 1, &put);
   if (error != FsError::None) fail(failure_of_transfer(error), Step::Write);
   if (put != 1) fail(Failure::DiskFull, Step::Write);
+}
+
+void ByteFile::write_bytes(const Position* positions, const std::uint8_t* bytes,
+                           std::size_t count) {
+  if (count == 0) return;
+  std::vector<std::uint64_t> offsets(count);
+  bool in_a_row = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool far = false;
+    offsets[i] = checked_offset(positions[i], Step::Write, &far);
+    // A later byte may land on the one before it (positions on halves round
+    // to even), never behind it; a gap or a far byte is written on its own.
+    if (far || (i > 0 && offsets[i] != offsets[i - 1] && offsets[i] != offsets[i - 1] + 1))
+      in_a_row = false;
+  }
+  if (!in_a_row) {
+    for (std::size_t i = 0; i < count; ++i) write_byte(positions[i], bytes[i]);
+    return;
+  }
+  std::vector<std::uint8_t> span(offsets[count - 1] - offsets[0] + 1);
+  for (std::size_t i = 0; i < count; ++i) span[offsets[i] - offsets[0]] = bytes[i];
+  std::size_t put = 0;
+  FsError error = handle_->write_at(offsets[0], span.data(), span.size(), &put);
+  if (error != FsError::None) fail(failure_of_transfer(error), Step::Write);
+  if (put != span.size()) fail(Failure::DiskFull, Step::Write);
 }
 
 void ByteFile::close() {

@@ -8,16 +8,12 @@
 #include <memory>
 #include <string_view>
 
+#include "byte_source.h"
 #include "platform.h"
 #include "run_context.h"
 #include "stops.h"
 
 namespace bbs {
-
-// A 1-based byte position. The extended format holds every whole number up
-// to 2^64 exactly, past the furthest offset any file can have.
-using Position = long double;
-static_assert(std::numeric_limits<Position>::digits >= 64, "positions need a 64-bit significand");
 
 // A real position taken to a whole byte, ties to even.
 struct BytePosition {
@@ -28,7 +24,7 @@ struct BytePosition {
 
 BytePosition byte_position(Position position);
 
-class ByteFile {
+class ByteFile : public ByteSource {
  public:
   // Opens for reading and writing, else writing only, else reading only,
   // creating the file empty when it does not exist.
@@ -39,14 +35,22 @@ class ByteFile {
   ByteFile& operator=(ByteFile&&) = default;
 
   std::uint64_t size();
-  std::uint8_t read_byte(Position position);
+  std::uint8_t read_byte(Position position) override;
   // The bytes at the given 1-based positions, each rounded on its own, taken
   // in one access that covers them all.
-  void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes);
+  void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
   // The byte at `first`, rounded like any position, and the count - 1 bytes
   // after it, in one access.
-  void read_run(Position first, std::size_t count, std::uint8_t* bytes);
+  void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
+  // The `count` bytes from 0-based `offset` on, in one access, those at or
+  // beyond the end as 0. False, with nothing read, when another program's
+  // lock on part of them refuses the access.
+  bool read_block(std::uint64_t offset, std::size_t count, std::uint8_t* bytes);
   void write_byte(Position position, std::uint8_t byte);
+  // Each byte to its own rounded position, in order. Positions that follow
+  // one another byte by byte go in one write, the first byte first in it,
+  // so that no reader meets the first byte beside the old bytes after it.
+  void write_bytes(const Position* positions, const std::uint8_t* bytes, std::size_t count);
   void close();
 
   // Ends the run at this file's site, closing it first.

@@ -60,6 +60,7 @@ void StreamConsole::end_line() {
 void StreamConsole::finish() {
   if (!pending_.empty()) out_.write(pending_);
   pending_.clear();
+  out_.flush();
 }
 
 // --- the terminal ------------------------------------------------------------
@@ -149,6 +150,7 @@ class ScreenConsole::Renderer : public ScreenObserver {
     if (options_.colour && colour_set_) out_ += "\x1b[0m";
     row_ = -1;
     flush();
+    terminal_.flush();
     terminal_.set_interrupt_cleanup({});
     terminal_.set_resume({});
     resume_.clear();

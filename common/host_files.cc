@@ -75,7 +75,7 @@ Position next_position(Position position) {
   return next;
 }
 
-std::string read_length_prefixed_field(ByteFile& file, double record, double record_length,
+std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
   Position position = field_position(record, record_length, field);
   std::uint8_t length = file.read_byte(position);
@@ -84,7 +84,7 @@ std::string read_length_prefixed_field(ByteFile& file, double record, double rec
   auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
   if (std::floor(position) == position) {
     // From a whole position each next one is exactly one more, in single
-    // precision below its limit as in double above it: the characters are
+    // precision below its limit as exactly above it: the characters are
     // the bytes in a row after the length byte. A scan then costs no work
     // per character.
     file.read_run(position + 1, length, bytes);
@@ -100,11 +100,13 @@ void write_length_prefixed_field(ByteFile& file, double record, double record_le
                                  std::string_view text) {
   if (text.size() > kLongestField) file.fail(Failure::IllegalFunctionCall, Step::Write);
   Position position = field_position(record, record_length, field);
-  file.write_byte(position, static_cast<std::uint8_t>(text.size()));
+  std::vector<Position> positions{position};
+  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(text.size())};
   for (char c : text) {
-    position = next_position(position);
-    file.write_byte(position, static_cast<std::uint8_t>(c));
+    positions.push_back(position = next_position(position));
+    bytes.push_back(static_cast<std::uint8_t>(c));
   }
+  file.write_bytes(positions.data(), bytes.data(), bytes.size());
 }
 
 }  // namespace bbs

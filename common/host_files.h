@@ -48,7 +48,7 @@ Position field_position(double record, double record_length, double field);
 // The position after p, stored the same way.
 Position next_position(Position position);
 
-std::string read_length_prefixed_field(ByteFile& file, double record, double record_length,
+std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
                                  std::string_view text);

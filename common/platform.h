@@ -97,8 +97,11 @@ class Terminal {
   virtual TerminalSize size() = 0;
   // Asks the terminal where its cursor stands; nothing when it does not say.
   virtual std::optional<CursorPosition> cursor_position() = 0;
-  // Writes bytes to standard output as they are.
+  // Writes bytes to standard output as they are. When it is not a terminal
+  // they may be gathered into large writes until flush().
   virtual void write(std::string_view bytes) = 0;
+  // Hands on whatever write() has gathered.
+  virtual void flush() {}
   // Discards keys typed ahead, waits for one key press without echo and
   // puts the terminal's modes back.
   virtual void wait_for_key() = 0;

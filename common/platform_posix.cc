@@ -279,12 +279,29 @@ void write_from_handler(const char* bytes, sig_atomic_t length) {
   }
 }
 
+// Redirected output gathered for one large write; a signal that ends the
+// run writes out what has gathered. Bytes count once the length covers them.
+constexpr std::size_t kGatherCapacity = 64 * 1024;
+char gathered_bytes[kGatherCapacity];
+volatile sig_atomic_t gathered_length = 0;
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // console output does not fail the run
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void put_terminal_back() {
   if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   write_from_handler(cleanup_bytes, cleanup_length);
 }
 
 void put_terminal_back_and_die(int signal_number) {
+  if (gathered_length > 0)
+    write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
   put_terminal_back();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
@@ -340,6 +357,31 @@ void catch_ending_signals() {
   if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
     catch_signal(SIGTSTP, stop_with_terminal_back);
   catch_signal(SIGCONT, apply_terminal_again);
+}
+
+// The ending signals held off while gathered bytes are being written, so
+// that the handler never writes them a second time.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndingSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+void write_gathered() {
+  if (gathered_length == 0) return;
+  EndingSignalsHeld held;
+  write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
+  gathered_length = 0;
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
@@ -406,15 +448,6 @@ bool input_within(int milliseconds) {
   return ready > 0;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // console output does not fail the run
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 class PosixTerminal : public Terminal {
  public:
   bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
@@ -436,7 +469,10 @@ class PosixTerminal : public Terminal {
     return result;
   }
 
-  ~PosixTerminal() override { drain_late_reply(); }
+  ~PosixTerminal() override {
+    flush();
+    drain_late_reply();
+  }
 
   // The terminal answers ESC [ row ; column R. Keys typed before the answer
   // are read past; a terminal that does not answer in time gets no second
@@ -470,11 +506,33 @@ class PosixTerminal : public Terminal {
     return at;
   }
 
-  void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+  // On a terminal each write goes at once, so that a person sees the
+  // progress line move; elsewhere (a file, a pipe, a file on a share) the
+  // lines gather into writes of up to 64 KiB.
+  void write(std::string_view bytes) override {
+    if (!gathering()) {
+      write_all(STDOUT_FILENO, bytes);
+      return;
+    }
+    std::size_t length = static_cast<std::size_t>(gathered_length);
+    if (length + bytes.size() > kGatherCapacity) {
+      write_gathered();
+      length = 0;
+    }
+    if (bytes.size() >= kGatherCapacity) {
+      write_all(STDOUT_FILENO, bytes);
+      return;
+    }
+    std::memcpy(gathered_bytes + length, bytes.data(), bytes.size());
+    gathered_length = static_cast<sig_atomic_t>(length + bytes.size());
+  }
+
+  void flush() override { write_gathered(); }
 
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
   void wait_for_key() override {
+    flush();
     drain_late_reply();
     RawMode raw;
     usleep(kPauseMs * 1000);
@@ -488,6 +546,8 @@ class PosixTerminal : public Terminal {
   }
 
   void plain_line(StandardStream stream, std::string_view text) override {
+    // After what the console has gathered, wherever the two streams go.
+    flush();
     write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
               std::string(text) + "\n");
   }
@@ -508,6 +568,16 @@ class PosixTerminal : public Terminal {
   }
 
  private:
+  bool gathering() {
+    if (gathering_ == Unknown) {
+      gathering_ = output_is_terminal() ? No : Yes;
+      if (gathering_ == Yes) catch_ending_signals();
+    }
+    return gathering_ == Yes;
+  }
+
+  enum { Unknown, No, Yes } gathering_ = Unknown;
+
   // Reads what the terminal still owed of its answer, up to the 'R' that
   // ends it or the end of the time it is given, and throws it away.
   void drain_late_reply() {

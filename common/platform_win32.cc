@@ -329,12 +329,26 @@ class WindowsTerminal : public Terminal {
     return at;
   }
 
+  ~WindowsTerminal() override { flush(); }
+
+  // Redirected output gathers into writes of up to 64 KiB; the console
+  // takes each line at once, so that a person sees the progress line move.
   void write(std::string_view bytes) override {
     if (output_is_terminal()) {
       console().write(bytes);
       return;
     }
-    write_all(out_, bytes);
+    if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
+    if (bytes.size() >= kGatherCapacity) {
+      write_all(out_, bytes);
+      return;
+    }
+    gathered_ += bytes;
+  }
+
+  void flush() override {
+    write_all(out_, gathered_);
+    gathered_.clear();
   }
 
   void plain_line(StandardStream stream, std::string_view text) override {
@@ -342,11 +356,14 @@ class WindowsTerminal : public Terminal {
     if (stream == StandardStream::Output) {
       write(line);
     } else {
+      // After what the console has gathered, wherever the two streams go.
+      flush();
       write_all(GetStdHandle(STD_ERROR_HANDLE), line);
     }
   }
 
   void wait_for_key() override {
+    flush();
     Sleep(kPauseMs);
     FlushConsoleInputBuffer(in_);
     INPUT_RECORD record;
@@ -375,6 +392,8 @@ class WindowsTerminal : public Terminal {
   }
 
   static constexpr DWORD kPauseMs = 100;
+  static constexpr std::size_t kGatherCapacity = 64 * 1024;
+  std::string gathered_;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;

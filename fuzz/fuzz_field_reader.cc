@@ -1,11 +1,13 @@
 // The length-prefixed field over any file contents, record number, record
 // length and field position: the reader takes exactly the bytes the length
-// byte names and changes nothing; the writer changes exactly the 1 + n bytes
+// byte names and changes nothing, and the block reader of a scan reads the
+// same as the plain reader, with blocks of any size; the writer changes exactly the 1 + n bytes
 // of its field; a position of 0 or less and an over-long text end the run
 // with their fatal report.
 #include <cmath>
 #include <vector>
 
+#include "block_reader.h"
 #include "byte_file.h"
 #include "console.h"
 #include "fakes.h"
@@ -99,6 +101,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
   });
   FUZZ_CHECK(host.files.contents(kUserFile) == before);
+
+  // The high bits of the flags pick a block: small ones put the field
+  // across block edges.
+  std::size_t block_bytes = (flags >> 4) == 0 ? bbs::BlockReader::kBlockBytes : (flags >> 4) * 3;
+  std::string plain_report = host.terminal.written;
+  host.terminal.written.clear();
+  std::string block_text;
+  Outcome block_read = attempt([&] {
+    bbs::ByteFile file =
+        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::BlockReader blocks(file, block_bytes);
+    // A field of the record before goes first, as in a scan, so that a block
+    // may be held already.
+    if (!bbs::byte_position(bbs::field_position(w.record - 1, w.record_length, w.field)).bad)
+      bbs::read_length_prefixed_field(blocks, w.record - 1, w.record_length, w.field);
+    block_text = bbs::read_length_prefixed_field(blocks, w.record, w.record_length, w.field);
+    file.close();
+  });
+  FUZZ_CHECK(host.files.contents(kUserFile) == before);
+  FUZZ_CHECK(block_read.ended == read.ended);
+  FUZZ_CHECK(block_text == text);
+  FUZZ_CHECK(host.terminal.written == plain_report);
+
   if (read.ended) {
     FUZZ_CHECK(read.status == bbs::kExitUnforeseenFailure);
     FUZZ_CHECK(host.terminal.written.find("Bad record number") != std::string::npos);

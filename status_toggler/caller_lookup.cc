@@ -1,5 +1,6 @@
 #include "caller_lookup.h"
 
+#include "block_reader.h"
 #include "console.h"
 #include "numeric_value.h"
 #include "single.h"
@@ -23,12 +24,17 @@ CurrentCaller lookup_current_caller(const RunContext& context) {
   }
 
   float node = to_single(numeric_value(context.node_id));
-  ByteFile nodes = ByteFile::open(context, path, site);
+  ByteFile file = ByteFile::open(context, path, site);
+  // Both fields in one read: from the name's length byte to the last byte
+  // that the place could reach.
+  BlockReader nodes(file);
+  nodes.hold(field_position(node, NodeRecordLength, NodeCallerNameField),
+             static_cast<std::size_t>(NodeCallerPlaceField - NodeCallerNameField) + 256);
   CurrentCaller caller;
   caller.name = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerNameField);
   caller.place = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerPlaceField);
   if (caller.place.empty()) caller.place = "somewhere";
-  nodes.close();
+  file.close();
   return caller;
 }
 
@@ -46,8 +52,9 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
   // An empty name would match the first record without a name, or one past
   // the end of the file: it is nobody's record.
   if (!caller_name.empty()) {
+    BlockReader blocks(users);
     for (double record = 1; record <= geometry.user_count; ++record) {
-      if (read_length_prefixed_field(users, record, geometry.record_length, UserNameField) ==
+      if (read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField) ==
           caller_name)
         return CallerRecord{record, geometry, std::move(users)};
     }

@@ -54,16 +54,49 @@ class RuskelbyRun : public ::testing::Test {
   std::string users;
 };
 
-TEST_F(RuskelbyRun, WritesExactlyThreeBytesOneAtATimeAfterTheLogLine) {
-  int writes = host.files.writes();
+TEST_F(RuskelbyRun, WritesExactlyThreeBytesInOneWriteLengthByteFirst) {
+  std::size_t before = host.files.transfers().size();
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
   std::string expected = users;
   expected.replace(880 + 259, 3,
                    "\x02"
                    "PM");
   EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat"), expected);
-  // Three single-byte writes to the user file, one to the activity log.
-  EXPECT_EQ(host.files.writes() - writes, 4);
+  std::vector<testing::Transfer> user_writes;
+  for (std::size_t i = before; i < host.files.transfers().size(); ++i) {
+    const testing::Transfer& t = host.files.transfers()[i];
+    if (t.path == "BBS/Data/AllUsers.dat" && !t.bytes.empty()) user_writes.push_back(t);
+  }
+  ASSERT_EQ(user_writes.size(), 1u);
+  EXPECT_EQ(user_writes[0].offset, 880u + 259u);
+  EXPECT_EQ(user_writes[0].bytes, "\x02PM");
+}
+
+// The host BBS changes the caller's status while the scan goes on: the
+// status that is rotated is the one in the file after the scan, not the one
+// in the block that the scan read.
+TEST_F(RuskelbyRun, RotatesTheStatusAsTheFileHoldsItAfterTheScan) {
+  bool changed = false;
+  host.files.after_read("BBS/Data/AllUsers.dat", [&](std::uint64_t offset, std::size_t count) {
+    if (changed || offset > 880 + 259 || offset + count < 880 + 262) return;
+    host.files.bytes_of("BBS/Data/AllUsers.dat").replace(880 + 259, 3, "\x02PM");
+    changed = true;
+  });
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
+  ASSERT_TRUE(changed);
+  EXPECT_NE(host.terminal.written.find("PreScanned Mail Packets Disabled"), std::string::npos);
+  EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat").substr(880 + 259, 3), "\x02NO");
+}
+
+// The caller's name and place come out of one read of the node file.
+TEST_F(RuskelbyRun, ReadsTheNodeRecordInOneRead) {
+  host.files.bytes_of("BBS/NodeInfo.dat").replace(279, 5, "\x04Here");
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
+  EXPECT_NE(host.terminal.written.find("Current Caller is Bob from Here"), std::string::npos);
+  int node_reads = 0;
+  for (const testing::Transfer& t : host.files.transfers())
+    if (t.path == "BBS/NodeInfo.dat" && t.bytes.empty()) ++node_reads;
+  EXPECT_EQ(node_reads, 1);
 }
 
 // Neither the log nor the caller hears of a change that did not happen.

@@ -18,6 +18,8 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   Console& console = *context.console;
   double field = status_field(context);
   float record_length = caller.geometry.record_length;
+  // From the file, not from the blocks of the scan: another program may
+  // have changed the status since.
   std::string status =
       read_length_prefixed_field(caller.users, caller.record, record_length, field);
   TextFile log = open_activity_log(context);

@@ -266,16 +266,17 @@ TEST(ConcurrentAppends, RunsOnOneNodeAtOnceEachAddTheirLine) {
 
 constexpr const char* kStrace = "/usr/bin/strace";
 
-// Tarvendo slowed down by a delay on every read, so that a second run
-// surely starts while it writes the batch file.
+// Tarvendo held up for a second just before it moves its batch file into
+// place, so that a second run surely starts while it still holds the file.
 ProgramResult slow_tarvendo(const std::string& home, const std::string& time) {
   // The leak check of a sanitized build cannot run under a tracer.
   std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home, "TZ=UTC",
                                           "ASAN_OPTIONS=detect_leaks=0"};
   for (const std::string& variable : fixed_clock_variables(time)) environment.push_back(variable);
-  return run_process({kStrace, "-f", "-o", "/dev/null", "-e", "trace=pread64", "-e",
-                      "inject=pread64:delay_enter=10000", TARVENDO_PATH, "1"},
-                     environment, {});
+  return run_process(
+      {kStrace, "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+       "inject=rename,renameat,renameat2:delay_enter=1000000", TARVENDO_PATH, "1"},
+      environment, {});
 }
 
 bool exists_at(const std::string& path) {

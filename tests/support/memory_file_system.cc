@@ -23,20 +23,23 @@ class MemoryFile : public FileHandle {
 
   FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
                   std::size_t* got) override {
-    fs_.count_read();
+    fs_.count_read(path_, offset, count);
     *got = 0;
     if (FsError e = fs_.injected(path_, FileOperation::Read); e != FsError::None) return e;
     if (access_ == OpenAccess::WriteOnly) return FsError::AccessDenied;
+    if (fs_.locked(path_, offset, count)) return FsError::ShareViolation;
     const std::string& bytes = fs_.bytes_of(path_);
-    if (offset >= bytes.size()) return FsError::None;
-    *got = std::min<std::uint64_t>(count, bytes.size() - offset);
-    std::memcpy(data, bytes.data() + offset, *got);
+    if (offset < bytes.size()) {
+      *got = std::min<std::uint64_t>(count, bytes.size() - offset);
+      std::memcpy(data, bytes.data() + offset, *got);
+    }
+    fs_.read_done(path_, offset, count);
     return FsError::None;
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                    std::size_t* put) override {
-    fs_.count_write();
+    fs_.count_write(path_, offset, data, count);
     *put = 0;
     if (FsError e = fs_.injected(path_, FileOperation::Write); e != FsError::None) return e;
     if (access_ == OpenAccess::ReadOnly) return FsError::AccessDenied;
@@ -116,6 +119,43 @@ void MemoryFileSystem::limit_space(const std::string& path, std::size_t bytes) {
 std::size_t* MemoryFileSystem::space_of(const std::string& path) {
   auto it = space_.find(path);
   return it == space_.end() ? nullptr : &it->second;
+}
+
+void MemoryFileSystem::lock_range(const std::string& path, std::uint64_t offset,
+                                  std::uint64_t length) {
+  locks_.emplace(normal(path), std::make_pair(offset, length));
+}
+
+void MemoryFileSystem::after_read(const std::string& path,
+                                  std::function<void(std::uint64_t, std::size_t)> action) {
+  after_read_[normal(path)] = std::move(action);
+}
+
+void MemoryFileSystem::count_read(const std::string& path, std::uint64_t offset,
+                                  std::size_t count) {
+  ++reads_;
+  transfers_.push_back({path, offset, count, ""});
+}
+
+void MemoryFileSystem::count_write(const std::string& path, std::uint64_t offset,
+                                   const std::uint8_t* data, std::size_t count) {
+  ++writes_;
+  transfers_.push_back({path, offset, count, std::string(data, data + count)});
+}
+
+bool MemoryFileSystem::locked(const std::string& path, std::uint64_t offset,
+                              std::size_t count) const {
+  auto [first, last] = locks_.equal_range(path);
+  for (auto it = first; it != last; ++it) {
+    auto [start, length] = it->second;
+    if (offset < start + length && start < offset + count) return true;
+  }
+  return false;
+}
+
+void MemoryFileSystem::read_done(const std::string& path, std::uint64_t offset, std::size_t count) {
+  auto it = after_read_.find(path);
+  if (it != after_read_.end()) it->second(offset, count);
 }
 
 FsError MemoryFileSystem::injected(const std::string& path, FileOperation operation) const {

@@ -2,16 +2,26 @@
 // failures injected per path and operation, and a count of the reads.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
 namespace bbs::testing {
 
 enum class FileOperation { Open, Probe, Size, Read, Write, Truncate, Close, Remove, Rename };
+
+// One call of a handle's read_at or write_at, as the program made it.
+struct Transfer {
+  std::string path;
+  std::uint64_t offset = 0;
+  std::size_t count = 0;
+  std::string bytes;  // what was written; empty for a read
+};
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -27,6 +37,13 @@ class MemoryFileSystem : public FileSystem {
   void fail(const std::string& path, FileOperation operation, FsError error);
   // Makes writes on the path stop short after this many more bytes.
   void limit_space(const std::string& path, std::size_t bytes);
+  // Another program's byte-range lock: a read that touches the range is
+  // refused as a share violation.
+  void lock_range(const std::string& path, std::uint64_t offset, std::uint64_t length);
+  // Runs after every read of the path: another program at work meanwhile.
+  void after_read(const std::string& path,
+                  std::function<void(std::uint64_t offset, std::size_t count)> action);
+  const std::vector<Transfer>& transfers() const { return transfers_; }
 
   int reads() const { return reads_; }
   int writes() const { return writes_; }
@@ -43,11 +60,14 @@ class MemoryFileSystem : public FileSystem {
   // For the handles.
   FsError injected(const std::string& path, FileOperation operation) const;
   std::string& bytes_of(const std::string& path) { return files_[path]; }
-  void count_read() { ++reads_; }
-  void count_write() { ++writes_; }
+  void count_read(const std::string& path, std::uint64_t offset, std::size_t count);
+  void count_write(const std::string& path, std::uint64_t offset, const std::uint8_t* data,
+                   std::size_t count);
   std::size_t* space_of(const std::string& path);
   // An Exclusive opening holds its path until its handle is gone.
   void release(const std::string& path) { held_.erase(path); }
+  bool locked(const std::string& path, std::uint64_t offset, std::size_t count) const;
+  void read_done(const std::string& path, std::uint64_t offset, std::size_t count);
 
  private:
   static std::string normal(std::string_view path);
@@ -58,6 +78,9 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::pair<std::string, FileOperation>, FsError> failures_;
   std::map<std::string, std::size_t> space_;
   std::set<std::string> held_;
+  std::multimap<std::string, std::pair<std::uint64_t, std::uint64_t>> locks_;
+  std::map<std::string, std::function<void(std::uint64_t, std::size_t)>> after_read_;
+  std::vector<Transfer> transfers_;
   int reads_ = 0;
   int writes_ = 0;
   int opens_ = 0;

@@ -1,6 +1,7 @@
-// What a scan of the user file costs through the platform seam: a field in
-// at most two reads (its length byte, then its characters), and per record
-// of a whole run nothing but those reads and one console write per line.
+// What reading the user file costs through the platform seam: a field read
+// from the file itself in at most two reads (its length byte, then its
+// characters); a scan in one read call per aligned block of 128 KiB; and per
+// record of a whole run no read call of its own, one console line each.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "block_reader.h"
 #include "byte_file.h"
 #include "fakes.h"
 #include "host_builder.h"
@@ -117,6 +119,90 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"LengthByteBeyondTheEnd", 1500, 2, with_length("Gone"), 1005, "", 1}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.what); });
 
+// --- a scan: read calls per block ------------------------------------------
+
+constexpr std::uint64_t kBlock = 128 * 1024;
+
+struct BlockCase {
+  const char* what;
+  std::uint64_t conference_bytes;  // gives the record length
+  std::uint64_t file_bytes;        // of 0 bytes but the long name below
+  double first_record;             // the records whose name and @STATE@ are read
+  double last_record;
+  std::uint64_t long_name_at;                // 0-based offset of a name of 200 characters; 0: none
+  std::vector<std::uint64_t> block_offsets;  // of the read calls, in order
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class BlockReadCount : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockReadCount, ReadsEachAlignedBlockInOneCall) {
+  const BlockCase& c = GetParam();
+  std::string bytes(c.file_bytes, '\0');
+  if (c.long_name_at > 0) bytes.replace(c.long_name_at, 201, "\xc8" + std::string(200, 'n'));
+  FakeHost host;
+  host.files.put(kUserFile, bytes);
+  float record_length = measure_record_length(c.conference_bytes).record_length;
+  RunContext context;
+  context.platform = host.platform();
+  ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
+  BlockReader blocks(users);
+  std::size_t before = host.files.transfers().size();
+  for (double record = c.first_record; record <= c.last_record; ++record) {
+    read_length_prefixed_field(blocks, record, record_length, UserNameField);
+    read_length_prefixed_field(blocks, record, record_length, StateField);
+  }
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = before; i < host.files.transfers().size(); ++i) {
+    const Transfer& t = host.files.transfers()[i];
+    EXPECT_EQ(t.count, kBlock) << "a read of " << t.count << " bytes at " << t.offset;
+    offsets.push_back(t.offset);
+  }
+  EXPECT_EQ(offsets, c.block_offsets);
+  users.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, BlockReadCount,
+    ::testing::Values(
+        BlockCase{"OneRecord", 1500, 880 * 10, 1, 1, 0, {0}},
+        // Record 148's @STATE@ length byte is at 148 * 880 + 259 = 130,499.
+        BlockCase{"AllRecordsOfTheFirstBlock", 1500, 880 * 149, 1, 148, 0, {0}},
+        // Record 400's is at 352,259, in the third block.
+        BlockCase{"ThreeBlocks", 1500, 880 * 401, 1, 400, 0, {0, kBlock, 2 * kBlock}},
+        // Records of 873 bytes: record 150's name at 150 * 873 + 4 = 130,954
+        // runs 200 characters into the second block.
+        BlockCase{"ANameAcrossABlockEdge", 450, 873 * 152, 150, 150, 130954, {0, kBlock}},
+        // Records of 870.66669 bytes: record 160's @STATE@ at about 139,567.
+        BlockCase{"FractionalRecordLength", 100, 880 * 161, 1, 160, 0, {0, kBlock}},
+        // Records 20,000 to 20,010 lie from 17,600,004 to 17,609,059, all in
+        // block 134 (from 17,563,648).
+        BlockCase{"PastTheSingleLimit", 1500, 880 * 20011, 20000, 20010, 0, {134 * kBlock}},
+        BlockCase{"RecordsBeyondTheEnd", 1500, 880 * 2, 1, 5, 0, {0}},
+        BlockCase{"FileShorterThanARecord", 1500, 500, 1, 1, 0, {0}}),
+    [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.what); });
+
+TEST(BlockReadCount, ALockedBlockCostsOneRefusedCallThenTheFieldsTheirOwn) {
+  FakeHost host;
+  host.files.put(kUserFile, std::string(880 * 10, '\0'));
+  host.files.lock_range(kUserFile, 880 * 3 + 500, 100);  // off the fields of record 3
+  RunContext context;
+  context.platform = host.platform();
+  ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
+  BlockReader blocks(users);
+  int before = host.files.reads();
+  for (double record = 1; record <= 5; ++record) {
+    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, UserNameField), "");
+    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, StateField), "");
+  }
+  // Each empty field is its length byte alone: one read.
+  EXPECT_EQ(host.files.reads() - before, 1 + 10);
+  users.close();
+}
+
 // --- whole runs: the cost that grows with the number of records ------------
 
 struct RunCost {
@@ -148,27 +234,36 @@ RunCost cost_of(const HostDescription& description, const ProgramTexts& texts, R
   return cost;
 }
 
-TEST(ScanCost, TarvendoSpendsFourReadsAndOneConsoleWritePerRecord) {
-  constexpr int kUsers = 40;
-  RunCost few = cost_of(users_without_requests(kUsers, 1), kTarvendoTexts, run_tarvendo);
-  RunCost many = cost_of(users_without_requests(2 * kUsers, 1), kTarvendoTexts, run_tarvendo);
+// The blocks of 880-byte records up to and including record r's byte at
+// `field_end` within it.
+int blocks_through(int record, int field_end) {
+  return static_cast<int>((static_cast<std::uint64_t>(record) * 880 + field_end) / kBlock) + 1;
+}
+
+TEST(ScanCost, TarvendoReadsEachBlockOnceAndWritesOneConsoleLinePerRecord) {
+  constexpr int kFew = 40;
+  constexpr int kMany = 1000;
+  RunCost few = cost_of(users_without_requests(kFew, 1), kTarvendoTexts, run_tarvendo);
+  RunCost many = cost_of(users_without_requests(kMany, 1), kTarvendoTexts, run_tarvendo);
   ASSERT_EQ(few.status, 0);
   ASSERT_EQ(many.status, 0);
-  // Every record has a name and a status: two reads for each.
-  EXPECT_EQ(many.reads - few.reads, 4 * kUsers);
-  EXPECT_EQ(many.console_writes - few.console_writes, kUsers);  // the progress lines
+  // The last byte read is the second character of the last @STATE@ "NO".
+  EXPECT_EQ(few.reads, blocks_through(kFew, 261));
+  EXPECT_EQ(many.reads, blocks_through(kMany, 261));
+  EXPECT_EQ(many.console_writes - few.console_writes, kMany - kFew);  // the progress lines
   EXPECT_EQ(many.file_writes, few.file_writes);
   EXPECT_EQ(many.opens, few.opens);
 }
 
-TEST(ScanCost, RuskelbySpendsTwoReadsPerRecordPassed) {
-  constexpr int kUsers = 40;
-  RunCost near = cost_of(users_without_requests(2 * kUsers, kUsers), kRuskelbyTexts, run_ruskelby);
-  RunCost far =
-      cost_of(users_without_requests(2 * kUsers, 2 * kUsers), kRuskelbyTexts, run_ruskelby);
+TEST(ScanCost, RuskelbyReadsEachBlockOnceUpToTheCaller) {
+  constexpr int kUsers = 1000;
+  RunCost near = cost_of(users_without_requests(kUsers, 40), kRuskelbyTexts, run_ruskelby);
+  RunCost far = cost_of(users_without_requests(kUsers, kUsers), kRuskelbyTexts, run_ruskelby);
   ASSERT_EQ(near.status, 0);
   ASSERT_EQ(far.status, 0);
-  EXPECT_EQ(far.reads - near.reads, 2 * kUsers);
+  // Names "User 40" and "User 1000" end 8 and 10 bytes after the record's
+  // fifth byte.
+  EXPECT_EQ(far.reads - near.reads, blocks_through(kUsers, 14) - blocks_through(40, 12));
   EXPECT_EQ(far.console_writes, near.console_writes);
   EXPECT_EQ(far.file_writes, near.file_writes);
   EXPECT_EQ(far.opens, near.opens);

@@ -1,0 +1,90 @@
+#include "block_reader.h"
+
+#include <algorithm>
+
+namespace bbs {
+
+void BlockReader::Buffer::resize(std::size_t count) {
+  if (count > capacity) {
+    storage = std::make_unique<std::uint8_t[]>(count + kAlignment - 1);
+    auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+    bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
+    capacity = count;
+  }
+  size = count;
+}
+
+BlockReader::BlockReader(ByteFile& file, std::size_t block_bytes)
+    : file_(file), block_bytes_(block_bytes) {}
+
+bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
+  BytePosition at = byte_position(position);
+  if (at.bad) file_.fail(Failure::BadRecordNumber, Step::Read);
+  *offset = at.offset;
+  return !at.beyond;
+}
+
+bool BlockReader::take_block_of(std::uint64_t offset) {
+  if (holds(offset)) return true;
+  std::uint64_t base = offset - offset % block_bytes_;
+  if (refused_ && refused_base_ == base) return false;
+  spare_.resize(block_bytes_);
+  if (!file_.read_block(base, spare_.size, spare_.bytes)) {
+    refused_ = true;
+    refused_base_ = base;
+    return false;
+  }
+  std::swap(block_, spare_);
+  base_ = base;
+  return true;
+}
+
+void BlockReader::hold(Position first, std::size_t count) {
+  BytePosition at = byte_position(first);
+  if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
+  spare_.resize(count);
+  if (!file_.read_block(at.offset, count, spare_.bytes)) return;
+  std::swap(block_, spare_);
+  base_ = at.offset;
+}
+
+std::uint8_t BlockReader::read_byte(Position position) {
+  std::uint8_t byte = 0;
+  read_run(position, 1, &byte);
+  return byte;
+}
+
+void BlockReader::read_run(Position first, std::size_t count, std::uint8_t* bytes) {
+  if (count == 0) return;
+  std::uint64_t offset = 0;
+  if (!offset_of(first, &offset)) {
+    std::fill(bytes, bytes + count, 0);
+    return;
+  }
+  for (std::size_t done = 0; done < count;) {
+    if (!take_block_of(offset + done)) {
+      file_.read_run(first, count, bytes);
+      return;
+    }
+    std::uint64_t at = offset + done - base_;
+    std::size_t n = std::min<std::uint64_t>(count - done, block_.size - at);
+    std::copy_n(block_.bytes + at, n, bytes + done);
+    done += n;
+  }
+}
+
+void BlockReader::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t offset = 0;
+    if (!offset_of(positions[i], &offset)) {
+      bytes[i] = 0;
+    } else if (take_block_of(offset)) {
+      bytes[i] = held_byte(offset);
+    } else {
+      file_.read_bytes(positions, count, bytes);
+      return;
+    }
+  }
+}
+
+}  // namespace bbs

@@ -1,0 +1,63 @@
+// A scan's view of a host file: aligned blocks, each read in one call, and
+// every field taken from the block in memory. A block lives only as long as
+// the reader; what must be current (a status about to be written back) is
+// read from the file itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "byte_file.h"
+#include "byte_source.h"
+
+namespace bbs {
+
+class BlockReader : public ByteSource {
+ public:
+  // Some 150 records of the usual length: a file on a network share costs
+  // a round trip per block instead of two per field.
+  static constexpr std::size_t kBlockBytes = 128 * 1024;
+
+  explicit BlockReader(ByteFile& file, std::size_t block_bytes = kBlockBytes);
+
+  std::uint8_t read_byte(Position position) override;
+  void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
+  void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
+
+  // Holds the `count` bytes from `first` on, read in one call: a record
+  // whose place is known before its fields are read.
+  void hold(Position first, std::size_t count);
+
+ private:
+  // The 0-based offset of a position, or the stop for a bad one.
+  bool offset_of(Position position, std::uint64_t* offset);
+  // Makes the block that holds `offset` the current one; false when the
+  // file refuses it for another program's lock, and its fields are then
+  // read from the file one by one.
+  bool take_block_of(std::uint64_t offset);
+  std::uint8_t held_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
+  bool holds(std::uint64_t offset) const { return offset >= base_ && offset - base_ < block_.size; }
+
+  // Page-aligned storage: the system copies into it at full speed. Aligned
+  // by hand, since not every C runtime the programs run on has an aligned
+  // allocation.
+  struct Buffer {
+    static constexpr std::size_t kAlignment = 4096;
+    void resize(std::size_t count);
+    std::unique_ptr<std::uint8_t[]> storage;
+    std::uint8_t* bytes = nullptr;  // inside storage, on a page boundary
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+  };
+
+  ByteFile& file_;
+  std::size_t block_bytes_;
+  Buffer block_;  // the bytes from 0-based base_ on
+  std::uint64_t base_ = 0;
+  Buffer spare_;          // where the next block is read
+  bool refused_ = false;  // the block at refused_base_ was locked
+  std::uint64_t refused_base_ = 0;
+};
+
+}  // namespace bbs

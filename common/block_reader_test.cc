@@ -1,0 +1,200 @@
+// The block reader against the plain reader of the user file: every field
+// of every record in a range reads the same through both, whatever the
+// record length, the block edges, the end of the file and the positions
+// past 16,777,216; a bad position stops both alike.
+#include "block_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "fakes.h"
+#include "host_files.h"
+
+namespace bbs {
+namespace {
+
+using testing::FakeHost;
+
+constexpr char kUserFile[] = "BBS/Data/AllUsers.dat";
+
+// Bytes whose values wander over the whole range, so that length bytes of
+// every size turn up and fields of every length cross the block edges.
+std::string wandering_bytes(std::uint64_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (std::uint64_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes[i] = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+struct ReaderCase {
+  const char* what;
+  std::uint64_t conference_bytes;  // gives the record length
+  std::uint64_t file_bytes;
+  double first_record;
+  double last_record;
+  std::size_t block_bytes;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+struct Reading {
+  std::string text;
+  bool stopped = false;
+  std::string report;
+};
+
+class Readers : public ::testing::Test {
+ protected:
+  Readers() : console(host.terminal), context(testing::context_for(host, console)) {}
+
+  template <typename Read>
+  Reading reading(Read read) {
+    Reading r;
+    host.terminal.written.clear();
+    try {
+      r.text = read();
+    } catch (const RunEnded&) {
+      r.stopped = true;
+      r.report = host.terminal.written;
+    }
+    return r;
+  }
+
+  FakeHost host;
+  StreamConsole console;
+  RunContext context;
+};
+
+class BothReaders : public Readers, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(BothReaders, ReadEveryFieldTheSame) {
+  const ReaderCase& c = GetParam();
+  host.files.put(kUserFile, wandering_bytes(c.file_bytes));
+  float record_length = measure_record_length(c.conference_bytes).record_length;
+  // A stop closes the file; both readers start again after one.
+  std::optional<ByteFile> plain, blocked;
+  std::optional<BlockReader> blocks;
+  auto open_both = [&] {
+    plain.emplace(ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile));
+    blocked.emplace(ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile));
+    blocks.emplace(*blocked, c.block_bytes);
+  };
+  open_both();
+  int fields = 0;
+  for (double record = c.first_record; record <= c.last_record; ++record) {
+    for (double field : {UserNameField, StateField, Memo2Field, 800.0}) {
+      Reading expected =
+          reading([&] { return read_length_prefixed_field(*plain, record, record_length, field); });
+      Reading got = reading(
+          [&] { return read_length_prefixed_field(*blocks, record, record_length, field); });
+      ASSERT_EQ(got.stopped, expected.stopped) << "record " << record << " field " << field;
+      EXPECT_EQ(got.report, expected.report);
+      ASSERT_EQ(got.text, expected.text) << "record " << record << " field " << field;
+      if (!expected.text.empty()) ++fields;
+      if (got.stopped) open_both();
+    }
+  }
+  if (c.file_bytes > 0) EXPECT_GT(fields, 0) << "no field with characters in the range";
+}
+
+constexpr std::uint64_t kSingleLimit = 16777216;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BothReaders,
+    ::testing::Values(
+        ReaderCase{"WholeRecordsInLargeBlocks", 1500, 880 * 200, 1, 200, BlockReader::kBlockBytes},
+        ReaderCase{"WholeRecordsInTheSmallestLargeBlock", 1500, 880 * 200, 1, 200, 64 * 1024},
+        // Blocks smaller than a field: every field crosses block edges.
+        ReaderCase{"FieldsAcrossBlockEdges", 1500, 880 * 40, 1, 40, 61},
+        // 870.66669: every position rounds on its own.
+        ReaderCase{"FractionalRecordLength", 100, 880 * 300, 1, 300, 4096},
+        // 870.5: positions on halves, which round to even.
+        ReaderCase{"PositionsOnHalves", 75, 880 * 300, 1, 300, 1000},
+        ReaderCase{"OddRecordLength", 152, 880 * 300, 1, 300, 333},
+        // Records running past the end: fields cut by it, then fields
+        // wholly beyond it.
+        ReaderCase{"TheEndOfTheFile", 1500, 880 * 20 + 300, 15, 30, 512},
+        ReaderCase{"FileShorterThanARecord", 1500, 500, 0, 2, BlockReader::kBlockBytes},
+        ReaderCase{"EmptyFile", 1500, 0, 1, 3, BlockReader::kBlockBytes},
+        // Around the last whole position that single precision holds.
+        ReaderCase{"AcrossTheSingleLimit", 1500, kSingleLimit + 880 * 20, 19060, 19080,
+                   BlockReader::kBlockBytes},
+        ReaderCase{"AcrossTheSingleLimitFractional", 100, kSingleLimit + 880 * 20, 19262, 19285,
+                   BlockReader::kBlockBytes},
+        ReaderCase{"AcrossTheSingleLimitInSmallBlocks", 1500, kSingleLimit + 880 * 5, 19060, 19070,
+                   700},
+        // Record 0 with field 800 lies at a good position; negative
+        // records give positions of 0 or less.
+        ReaderCase{"PositionsOfZeroOrLess", 1500, 880 * 3, -2, 1, 512}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.what); });
+
+// A block that another program's lock on part of it refuses falls back to
+// reads of the fields themselves: a lock off the fields stops nothing, and
+// a lock on a field stops the block reader where it stops the plain one.
+struct LockCase {
+  const char* what;
+  std::uint64_t lock_offset;
+  std::uint64_t lock_length;
+  double stopping_record;  // 0: no stop
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class LockedBlock : public Readers, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockedBlock, IsReadFieldByField) {
+  const LockCase& c = GetParam();
+  // Record 3's name "Ann" and status "AM" in a file of records whose
+  // fields are all empty.
+  std::string bytes(880 * 10, '\0');
+  bytes.replace(880 * 3 + 4, 4,
+                "\x03"
+                "Ann");
+  bytes.replace(880 * 3 + 259, 3,
+                "\x02"
+                "AM");
+  host.files.put(kUserFile, bytes);
+  host.files.lock_range(kUserFile, c.lock_offset, c.lock_length);
+  ByteFile plain = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
+  ByteFile blocked = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
+  BlockReader blocks(blocked);
+  double stopped_at = 0;
+  for (double record = 1; record <= 9 && stopped_at == 0; ++record) {
+    for (double field : {UserNameField, StateField}) {
+      Reading expected =
+          reading([&] { return read_length_prefixed_field(plain, record, 880, field); });
+      Reading got = reading([&] { return read_length_prefixed_field(blocks, record, 880, field); });
+      ASSERT_EQ(got.stopped, expected.stopped) << "record " << record;
+      EXPECT_EQ(got.report, expected.report);
+      EXPECT_EQ(got.text, expected.text) << "record " << record;
+      if (got.stopped) {
+        EXPECT_NE(got.report.find("Permission denied"), std::string::npos) << got.report;
+        stopped_at = record;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(stopped_at, c.stopping_record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockedBlock,
+                         ::testing::Values(LockCase{"OffTheFields", 880 * 3 + 500, 100, 0},
+                                           LockCase{"OnTheWholeFile", 0, 880 * 10, 1},
+                                           LockCase{"OnRecord3sName", 880 * 3 + 6, 1, 3},
+                                           LockCase{"OnRecord3sStatus", 880 * 3 + 260, 2, 3}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+}  // namespace
+}  // namespace bbs
