@@ -29,12 +29,29 @@ const char* const kHost =
 
 const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
 
-// Runs the program through the shell with its redirections.
+// The shell word of each variable that gives the program the fixed clock.
+std::string fixed_clock_words() {
+  std::string words;
+  for (const std::string& variable : fixed_clock_variables("1993-02-24 09:15:00"))
+    words += " '" + variable + "'";
+  return words;
+}
+
+// Runs the program through the shell with its redirections. Only the
+// program gets the fixed clock: a shell that the time-faking library had
+// been loaded into would leave its shared memory behind when it execs.
 ProgramResult run_redirected(const TempHome& home, const std::string& program,
-                             const std::string& redirections) {
+                             const std::string& command) {
   RunOptions options;
+  options.fake_time = "";
   options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
-  return run_built_program("/bin/bash", {"-c", "exec \"$0\" 1 " + redirections, program}, options);
+  return run_built_program("/bin/bash", {"-c", command, program}, options);
+}
+
+ProgramResult run_redirected(const TempHome& home, const std::string& program,
+                             const char* redirections) {
+  return run_redirected(home, program,
+                        "exec env" + fixed_clock_words() + " \"$0\" 1 " + redirections);
 }
 
 class FieldConditions : public ::testing::Test {
@@ -105,12 +122,11 @@ TEST_F(FieldConditions, ABatchFileLeftHalfWrittenByAKilledRunIsTakenOver) {
 
 TEST_F(FieldConditions, ARunThatFailsWhileWritingLeavesNoBatchFile) {
   home.write("PreScan.bat", "old\r\n");
-  RunOptions options;
-  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
   // No file may grow past 5 bytes; ignored, the signal of the limit leaves
   // the write to fail as on a full disk.
-  ProgramResult run = run_built_program(
-      "/bin/bash", {"-c", "trap '' XFSZ; exec prlimit --fsize=5 \"$0\" 1", TARVENDO_PATH}, options);
+  ProgramResult run = run_redirected(
+      home, TARVENDO_PATH,
+      "trap '' XFSZ; exec prlimit --fsize=5 env" + fixed_clock_words() + " \"$0\" 1");
   EXPECT_EQ(run.status, 3) << run.output;
   EXPECT_NE(run.output.find("Disk full in module TARVENDO at address 0007:0006"), std::string::npos)
       << run.output;
