@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "e2e.h"
@@ -60,29 +61,57 @@ class FieldConditions : public ::testing::Test {
   TempHome home;
 };
 
-// The console's lines must not go into the first file opened.
-TEST_F(FieldConditions, ClosedStandardStreamsTakeNoFile) {
+// The half-day of the machine's clock, in UTC as the runs see it.
+std::string half_day_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return utc.tm_hour < 12 ? "AM" : "PM";
+}
+
+// The console's lines must not go into the first file opened. These runs
+// take the machine's clock: the time-faking library would itself take the
+// first free descriptor and so hide the fault.
+TEST(ClosedStandardStreams, TakeNoFile) {
+  TempHome home;
+  home.build(
+      parse_description("conferences 10\n"
+                        "user Ann Smith|AM|\n"
+                        "user Pam Jones|PM|\n"
+                        "user Bob & Co|AM|\n"
+                        "user Cy | Del|PM|\n"
+                        "user Dot|NO|\n"
+                        "node 1|Dot|Leeds\n"));
   struct Case {
     const char* closed;
     const char* redirections;
   };
   const std::string users = home.read("Data/AllUsers.dat");
   std::string toggled = users;
-  toggled.replace(4 * kRecordLength + kStateAt - 1, 3, "\x02NO");
+  toggled.replace(5 * kRecordLength + kStateAt - 1, 3,
+                  "\x02"
+                  "AM");
   for (const Case& c : {Case{"output", ">&-"}, Case{"input and output", "<&- >&-"},
                         Case{"all three", "<&- >&- 2>&-"}, Case{"input", "<&-"}}) {
     home.write("Data/AllUsers.dat", users);
     home.remove("PreScan.bat");
     home.remove("Activity.001");
-    ProgramResult batch = run_redirected(home, TARVENDO_PATH, c.redirections);
+    std::string tag = half_day_now();
+    ProgramResult batch =
+        run_redirected(home, TARVENDO_PATH, std::string("exec \"$0\" 1 ") + c.redirections);
+    if (half_day_now() != tag) continue;  // noon or midnight passed during the run
     EXPECT_EQ(batch.status, 0) << c.closed << ": " << batch.output;
     EXPECT_EQ(home.read("Data/AllUsers.dat"), users) << c.closed;
-    EXPECT_EQ(home.read("PreScan.bat"), kBatch) << c.closed;
+    EXPECT_EQ(home.read("PreScan.bat"), "@Echo Off\r\nTomCat " +
+                                            std::string(tag == "AM" ? "Ann Smith" : "Pam Jones") +
+                                            " /PreScan\r\n")
+        << c.closed;
     EXPECT_EQ(home.read("Activity.001"),
               "      * PreScanned TomCat Packets Requested by 1 Callers\r\n")
         << c.closed;
 
-    ProgramResult toggle = run_redirected(home, RUSKELBY_PATH, c.redirections);
+    ProgramResult toggle =
+        run_redirected(home, RUSKELBY_PATH, std::string("exec \"$0\" 1 ") + c.redirections);
     EXPECT_EQ(toggle.status, 0) << c.closed << ": " << toggle.output;
     EXPECT_EQ(home.read("Data/AllUsers.dat"), toggled) << c.closed;
     EXPECT_FALSE(home.exists("Error.log")) << c.closed;
