@@ -47,23 +47,48 @@ bool name_may_stand_in_batch_line(std::string_view name) {
 }
 
 PreScanBatch PreScanBatch::create(const RunContext& context) {
-  std::string path = context.home_path + "PreScan.bat";
-  TextFile file = open_text_for_output(context, path, Site::BatchFile, OpenShare::Compatibility);
+  FileSystem& files = *context.platform.files;
+  std::string writing_path = context.home_path + "PreScan.new";
+  // A DOS tree's PRESCAN.BAT keeps its name.
+  std::string path = files.spelled(context.home_path + "PreScan.bat");
+  TextFile file =
+      open_text_for_output(context, writing_path, Site::BatchFile, OpenShare::Compatibility);
+  // From here on the batch file of an earlier run is gone, as if emptied.
+  if (FsError error = files.remove(path); !removed(error)) {
+    files.remove(writing_path);
+    unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
+  }
   write_line(file, {"@Echo Off"});
-  return PreScanBatch(context, std::move(path), std::move(file));
+  return PreScanBatch(context, std::move(writing_path), std::move(path), std::move(file));
+}
+
+PreScanBatch::~PreScanBatch() {
+  if (finished_) return;
+  context_->platform.files->remove(writing_path_);
+  file_.abandon();
 }
 
 void PreScanBatch::add_request(std::string_view name) {
   write_line(file_, {kRequestStart, name, kRequestEnd});
 }
 
+// Moved while still held, so that no other run can take the file over
+// between the last line and the move.
 void PreScanBatch::close() {
+  file_.write_out();
+  if (FsError error = context_->platform.files->rename(writing_path_, path_);
+      error != FsError::None)
+    unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Close});
+  finished_ = true;
   file_.close();
 }
 
+// Removed while still held, for the same reason.
 void PreScanBatch::discard() {
-  if (FsError error = context_->platform.files->remove(path_); !removed(error))
+  if (FsError error = context_->platform.files->remove(writing_path_); !removed(error))
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Remove});
+  finished_ = true;
+  file_.abandon();
 }
 
 void record_prescan_run(const RunContext& context, float request_count) {

@@ -22,25 +22,41 @@ std::string batch_line_refusal(std::string_view name);
 // The longest line the command interpreter reads whole.
 constexpr std::size_t kLongestBatchLine = 127;
 
+// The batch file is written under a name of its own beside PreScan.bat and
+// moved into place whole, so that the command interpreter never finds half
+// of it, and a link at PreScan.bat is replaced, not written through. The
+// file being written is held in the compatibility mode: a second run in the same home is
+// refused while it is open. One left by a run that was killed holds nobody
+// out and is taken over by the next run.
 class PreScanBatch {
  public:
-  // Creates home directory + "PreScan.bat" (emptied if it exists), kept from
-  // other writers while open, and writes its first line.
+  // Creates the file, removes the PreScan.bat of an earlier run and writes
+  // the first line.
   static PreScanBatch create(const RunContext& context);
+  PreScanBatch(const PreScanBatch&) = delete;
+  PreScanBatch& operator=(const PreScanBatch&) = delete;
+  // A run that ends before close or discard leaves no batch file.
+  ~PreScanBatch();
 
   // "TomCat " + name + " /PreScan".
   void add_request(std::string_view name);
+  // Writes out every line and moves the file into place as PreScan.bat.
   void close();
-  // After close: removes the file.
+  // In place of close: removes what was written; no PreScan.bat is left.
   void discard();
 
  private:
-  PreScanBatch(const RunContext& context, std::string path, TextFile file)
-      : context_(&context), path_(std::move(path)), file_(std::move(file)) {}
+  PreScanBatch(const RunContext& context, std::string writing_path, std::string path, TextFile file)
+      : context_(&context),
+        writing_path_(std::move(writing_path)),
+        path_(std::move(path)),
+        file_(std::move(file)) {}
 
   const RunContext* context_;
+  std::string writing_path_;
   std::string path_;
   TextFile file_;
+  bool finished_ = false;
 };
 
 // Appends the line that says how many users asked to this node's activity

@@ -68,12 +68,15 @@ void run_tarvendo(const RunContext& context) {
   PreScanBatch batch = PreScanBatch::create(context);
 
   float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
-  batch.close();
+  if (requests == 0) {
+    batch.discard();
+  } else {
+    batch.close();
+  }
   user_file.users.close();
 
   if (requests == 0) {
     write_line(console, {"No PreScans Required Today", kWipeRestOfRow});
-    batch.discard();
     return;
   }
   write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});

@@ -65,30 +65,63 @@ TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
 }
 
-TEST_F(Batch, DiscardRemovesTheFile) {
+// The file is written beside PreScan.bat; the old one is gone from the
+// creation on, and the new one is there only once it is whole.
+TEST_F(Batch, IsWrittenBesideItsNameAndMovedIntoPlaceWhenClosed) {
   host.files.put("BBS/PreScan.bat", "old");
   PreScanBatch batch = PreScanBatch::create(context);
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+  batch.add_request("Ann");
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   batch.close();
-  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\n");
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
+}
+
+TEST_F(Batch, DiscardLeavesNoBatchFile) {
+  host.files.put("BBS/PreScan.bat", "old");
+  PreScanBatch batch = PreScanBatch::create(context);
   batch.discard();
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
+}
+
+TEST_F(Batch, ASecondRunWhileOneWritesIsRefusedAndTheFirstGoesOn) {
+  PreScanBatch first = PreScanBatch::create(context);
+  first.add_request("Ann");
+  EXPECT_THROW(PreScanBatch::create(context), RunEnded);
+  EXPECT_EQ(host.terminal.written,
+            "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
+  first.close();
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
+  // Once the first is done, the next run writes as usual.
+  PreScanBatch next = PreScanBatch::create(context);
+  next.discard();
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
 }
 
 TEST_F(Batch, ABatchFileThatAnotherProgramRemovedFirstCountsAsRemoved) {
   PreScanBatch batch = PreScanBatch::create(context);
-  batch.close();
-  host.files.fail("BBS/PreScan.bat", FileOperation::Remove, FsError::FileNotFound);
+  host.files.fail("BBS/PreScan.new", FileOperation::Remove, FsError::FileNotFound);
   batch.discard();
   EXPECT_EQ(host.terminal.written, "");
 }
 
-TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRun) {
+TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRunAndKeepsTheOldOne) {
   host.files.put("BBS/PreScan.bat", "old");
-  host.files.fail("BBS/PreScan.bat", FileOperation::Open, FsError::ShareViolation);
+  host.files.fail("BBS/PreScan.new", FileOperation::Open, FsError::ShareViolation);
   EXPECT_THROW(PreScanBatch::create(context), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "old");
+}
+
+TEST_F(Batch, AFailedMoveIntoPlaceLeavesNoBatchFile) {
+  PreScanBatch batch = PreScanBatch::create(context);
+  host.files.fail("BBS/PreScan.new", FileOperation::Rename, FsError::AccessDenied);
+  EXPECT_THROW(batch.close(), RunEnded);
+  EXPECT_EQ(host.terminal.written,
+            "\r\nPath/File access error in module TARVENDO at address 0007:0007\r\n");
 }
 
 TEST_F(Batch, TheRunRecordKeepsCallersPlural) {
@@ -101,14 +134,16 @@ TEST_F(Batch, TheRunRecordKeepsCallersPlural) {
 
 // A disk that fills while the batch file is written leaves it as far as it
 // got; the run ends with the fatal report and no run record.
-TEST(TarvendoRun, ADiskThatFillsLeavesThePartialBatchFile) {
+TEST(TarvendoRun, ADiskThatFillsLeavesNoBatchFile) {
   FakeHost host;
   testing::HostDescription bbs = testing::parse_description("user Ann|AM|\nuser Bob|AM|\n");
   host.files.put("BBS/ConfDesc.dat", testing::conference_file(bbs));
   host.files.put("BBS/Data/AllUsers.dat", testing::user_file(bbs));
-  host.files.limit_space("BBS/PreScan.bat", 11);
+  host.files.put("BBS/PreScan.bat", "old");
+  host.files.limit_space("BBS/PreScan.new", 11);
   EXPECT_EQ(host.run(kTarvendoTexts, "1", run_tarvendo), kExitUnforeseenFailure);
-  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\n");
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
   EXPECT_NE(host.terminal.written.find("Disk full in module TARVENDO at address 0007:0006"),
             std::string::npos);
   EXPECT_FALSE(host.files.exists("BBS/Activity.001"));

@@ -17,7 +17,7 @@ void BlockReader::Buffer::resize(std::size_t count) {
 BlockReader::BlockReader(ByteFile& file, std::size_t block_bytes)
     : file_(file), block_bytes_(block_bytes) {}
 
-bool BlockReader::offset_of(double position, std::uint64_t* offset) {
+bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
   BytePosition at = byte_position(position);
   if (at.bad) file_.fail(Failure::BadRecordNumber, Step::Read);
   *offset = at.offset;
@@ -39,7 +39,7 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
   return true;
 }
 
-void BlockReader::hold(double first, std::size_t count) {
+void BlockReader::hold(Position first, std::size_t count) {
   BytePosition at = byte_position(first);
   if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
   spare_.resize(count);
@@ -48,13 +48,13 @@ void BlockReader::hold(double first, std::size_t count) {
   base_ = at.offset;
 }
 
-std::uint8_t BlockReader::read_byte(double position) {
+std::uint8_t BlockReader::read_byte(Position position) {
   std::uint8_t byte = 0;
   read_run(position, 1, &byte);
   return byte;
 }
 
-void BlockReader::read_run(double first, std::size_t count, std::uint8_t* bytes) {
+void BlockReader::read_run(Position first, std::size_t count, std::uint8_t* bytes) {
   if (count == 0) return;
   std::uint64_t offset = 0;
   if (!offset_of(first, &offset)) {
@@ -73,7 +73,7 @@ void BlockReader::read_run(double first, std::size_t count, std::uint8_t* bytes)
   }
 }
 
-void BlockReader::read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) {
+void BlockReader::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t offset = 0;
     if (!offset_of(positions[i], &offset)) {

@@ -21,17 +21,17 @@ class BlockReader : public ByteSource {
 
   explicit BlockReader(ByteFile& file, std::size_t block_bytes = kBlockBytes);
 
-  std::uint8_t read_byte(double position) override;
-  void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) override;
-  void read_run(double first, std::size_t count, std::uint8_t* bytes) override;
+  std::uint8_t read_byte(Position position) override;
+  void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
+  void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
 
   // Holds the `count` bytes from `first` on, read in one call: a record
   // whose place is known before its fields are read.
-  void hold(double first, std::size_t count);
+  void hold(Position first, std::size_t count);
 
  private:
   // The 0-based offset of a position, or the stop for a bad one.
-  bool offset_of(double position, std::uint64_t* offset);
+  bool offset_of(Position position, std::uint64_t* offset);
   // Makes the block that holds `offset` the current one; false when the
   // file refuses it for another program's lock, and its fields are then
   // read from the file one by one.

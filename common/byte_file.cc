@@ -9,18 +9,18 @@ namespace bbs {
 namespace {
 
 // Past this no file offset can reach; positions there read as 0.
-constexpr double kFurthestPosition = 4611686018427387904.0;     // 2^62
+constexpr Position kFurthestPosition = 4611686018427387904.0L;  // 2^62
 constexpr std::uint64_t kFurthestOffset = 4611686018427387903;  // the same, 0-based
 
 }  // namespace
 
-BytePosition byte_position(double position) {
+BytePosition byte_position(Position position) {
   BytePosition result;
   if (std::isnan(position)) {
     result.bad = true;
     return result;
   }
-  double whole = std::nearbyint(position);  // the default mode: ties to even
+  Position whole = std::nearbyint(position);  // the default mode: ties to even
   if (whole <= 0) {
     result.bad = true;
   } else if (whole > kFurthestPosition) {
@@ -57,20 +57,20 @@ std::uint64_t ByteFile::size() {
   return bytes;
 }
 
-std::uint64_t ByteFile::checked_offset(double position, Step step, bool* beyond) {
+std::uint64_t ByteFile::checked_offset(Position position, Step step, bool* beyond) {
   BytePosition at = byte_position(position);
   if (at.bad) fail(Failure::BadRecordNumber, step);
   *beyond = at.beyond;
   return at.offset;
 }
 
-std::uint8_t ByteFile::read_byte(double position) {
+std::uint8_t ByteFile::read_byte(Position position) {
   std::uint8_t byte = 0;
   read_run(position, 1, &byte);
   return byte;
 }
 
-void ByteFile::read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) {
+void ByteFile::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {
   if (count == 0) return;
   std::vector<std::uint64_t> offsets(count);
   std::vector<bool> beyond(count);
@@ -95,7 +95,7 @@ void ByteFile::read_bytes(const double* positions, std::size_t count, std::uint8
   for (std::size_t i = 0; i < count; ++i) bytes[i] = beyond[i] ? 0 : span[offsets[i] - first];
 }
 
-void ByteFile::read_run(double first, std::size_t count, std::uint8_t* bytes) {
+void ByteFile::read_run(Position first, std::size_t count, std::uint8_t* bytes) {
   if (count == 0) return;
   bool far = false;
   std::uint64_t offset = checked_offset(first, Step::Read, &far);
@@ -121,7 +121,7 @@ bool ByteFile::read_block(std::uint64_t offset, std::size_t count, std::uint8_t*
   return true;
 }
 
-void ByteFile::write_byte(double position, std::uint8_t byte) {
+void ByteFile::write_byte(Position position, std::uint8_t byte) {
   bool far = false;
   std::uint64_t offset = checked_offset(position, Step::Write, &far);
   if (far) return;
@@ -131,7 +131,8 @@ void ByteFile::write_byte(double position, std::uint8_t byte) {
   if (put != 1) fail(Failure::DiskFull, Step::Write);
 }
 
-void ByteFile::write_bytes(const double* positions, const std::uint8_t* bytes, std::size_t count) {
+void ByteFile::write_bytes(const Position* positions, const std::uint8_t* bytes,
+                           std::size_t count) {
   if (count == 0) return;
   std::vector<std::uint64_t> offsets(count);
   bool in_a_row = true;
@@ -164,13 +165,11 @@ void ByteFile::close() {
 }
 
 bool file_has_data(const RunContext& context, std::string_view path, Site site) {
-  ByteFile file = ByteFile::open(context, path, site, Step::Test);
-  bool has_data = file.size() > 0;
-  file.close();
-  if (has_data) return true;
-  if (FsError error = context.platform.files->remove(path); !removed(error))
-    unforeseen_failure_stop(context, failure_of_removal(error), {site, Step::RemoveEmpty});
-  return false;
+  FileProbe found;
+  if (FsError error = context.platform.files->probe(path, &found); error != FsError::None)
+    unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared),
+                            {site, Step::Test});
+  return found.exists && found.bytes > 0;
 }
 
 }  // namespace bbs

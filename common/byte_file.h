@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -16,12 +17,12 @@ namespace bbs {
 
 // A real position taken to a whole byte, ties to even.
 struct BytePosition {
-  bool bad = false;          // 0 or less, or not a number: "Bad record number"
+  bool bad = false;          // 0 or less, or not a number (not exact): "Bad record number"
   bool beyond = false;       // further than any file can reach: reads as 0, never written
   std::uint64_t offset = 0;  // 0-based
 };
 
-BytePosition byte_position(double position);
+BytePosition byte_position(Position position);
 
 class ByteFile : public ByteSource {
  public:
@@ -34,22 +35,22 @@ class ByteFile : public ByteSource {
   ByteFile& operator=(ByteFile&&) = default;
 
   std::uint64_t size();
-  std::uint8_t read_byte(double position) override;
+  std::uint8_t read_byte(Position position) override;
   // The bytes at the given 1-based positions, each rounded on its own, taken
   // in one access that covers them all.
-  void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) override;
+  void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
   // The byte at `first`, rounded like any position, and the count - 1 bytes
   // after it, in one access.
-  void read_run(double first, std::size_t count, std::uint8_t* bytes) override;
+  void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
   // The `count` bytes from 0-based `offset` on, in one access, those at or
   // beyond the end as 0. False, with nothing read, when another program's
   // lock on part of them refuses the access.
   bool read_block(std::uint64_t offset, std::size_t count, std::uint8_t* bytes);
-  void write_byte(double position, std::uint8_t byte);
+  void write_byte(Position position, std::uint8_t byte);
   // Each byte to its own rounded position, in order. Positions that follow
   // one another byte by byte go in one write, the first byte first in it,
   // so that no reader meets the first byte beside the old bytes after it.
-  void write_bytes(const double* positions, const std::uint8_t* bytes, std::size_t count);
+  void write_bytes(const Position* positions, const std::uint8_t* bytes, std::size_t count);
   void close();
 
   // Ends the run at this file's site, closing it first.
@@ -58,15 +59,16 @@ class ByteFile : public ByteSource {
  private:
   ByteFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle)
       : context_(&context), site_(site), handle_(std::move(handle)) {}
-  std::uint64_t checked_offset(double position, Step step, bool* beyond);
+  std::uint64_t checked_offset(Position position, Step step, bool* beyond);
 
   const RunContext* context_;
   Site site_;
   std::unique_ptr<FileHandle> handle_;
 };
 
-// True when the file exists and holds at least one byte. An empty file of
-// that name is removed, so a file that did not exist is still absent after.
+// True when the file exists and holds at least one byte. Nothing is opened,
+// created or removed: an empty file may be one that another program has
+// just emptied to write it anew.
 bool file_has_data(const RunContext& context, std::string_view path, Site site);
 
 }  // namespace bbs

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "fakes.h"
 
@@ -35,21 +36,29 @@ class ByteFiles : public ::testing::Test {
   RunContext context;
 };
 
-TEST_F(ByteFiles, ExistenceTestOfAMissingFileLeavesNoFile) {
-  EXPECT_FALSE(file_has_data(context, "BBS\\ConfDesc.dat", Site::ConferenceFile));
-  EXPECT_FALSE(host.files.exists("BBS/ConfDesc.dat"));
-}
-
-TEST_F(ByteFiles, ExistenceTestRemovesAnEmptyFile) {
-  host.files.put("BBS/ConfDesc.dat", "");
-  EXPECT_FALSE(file_has_data(context, "BBS\\ConfDesc.dat", Site::ConferenceFile));
-  EXPECT_FALSE(host.files.exists("BBS/ConfDesc.dat"));
-}
-
-TEST_F(ByteFiles, ExistenceTestLeavesAFileWithDataAsItWas) {
-  host.files.put("BBS/ConfDesc.dat", "x");
-  EXPECT_TRUE(file_has_data(context, "BBS\\ConfDesc.dat", Site::ConferenceFile));
-  EXPECT_EQ(host.files.contents("BBS/ConfDesc.dat"), "x");
+// The test opens, creates and removes nothing: an empty file may be one that
+// the host has just emptied to write it anew, and removing it would lose
+// what the host writes next. Openings and removals that would fail show it.
+TEST_F(ByteFiles, ExistenceTestOpensCreatesAndRemovesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    bool has_data;
+  };
+  for (const Case& c : {Case{"absent", std::nullopt, false}, Case{"empty", "", false},
+                        Case{"one byte", "x", true}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext in_fresh = testing::context_for(fresh, out);
+    if (c.before) fresh.files.put("BBS/ConfDesc.dat", *c.before);
+    fresh.files.fail("BBS/ConfDesc.dat", FileOperation::Open, FsError::AccessDenied);
+    fresh.files.fail("BBS/ConfDesc.dat", FileOperation::Remove, FsError::AccessDenied);
+    EXPECT_EQ(file_has_data(in_fresh, "BBS\\ConfDesc.dat", Site::ConferenceFile), c.has_data)
+        << c.name;
+    EXPECT_EQ(fresh.files.exists("BBS/ConfDesc.dat"), c.before.has_value()) << c.name;
+    EXPECT_EQ(fresh.files.contents("BBS/ConfDesc.dat"), c.before.value_or("")) << c.name;
+    EXPECT_EQ(fresh.files.opens(), 0) << c.name;
+  }
 }
 
 TEST_F(ByteFiles, ExistenceTestInAMissingDirectoryIsPathNotFound) {
@@ -57,11 +66,10 @@ TEST_F(ByteFiles, ExistenceTestInAMissingDirectoryIsPathNotFound) {
                  "Path not found in module TARVENDO at address 0003:0001");
 }
 
-TEST_F(ByteFiles, AnEmptyFileThatCannotBeRemovedIsAnAccessError) {
-  host.files.put("BBS/ConfDesc.dat", "");
-  host.files.fail("BBS/ConfDesc.dat", FileOperation::Remove, FsError::AccessDenied);
+TEST_F(ByteFiles, ExistenceTestOfAFolderIsAnAccessError) {
+  host.files.add_directory("BBS/ConfDesc.dat");
   expect_failure([&] { file_has_data(context, "BBS\\ConfDesc.dat", Site::ConferenceFile); },
-                 "Path/File access error in module TARVENDO at address 0003:0002");
+                 "Path/File access error in module TARVENDO at address 0003:0001");
 }
 
 TEST_F(ByteFiles, BytesAtOrBeyondTheEndReadAsZero) {

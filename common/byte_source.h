@@ -6,17 +6,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace bbs {
+
+// A 1-based byte position. The extended format holds every whole number up
+// to 2^64 exactly, past the furthest offset any file can have.
+using Position = long double;
+static_assert(std::numeric_limits<Position>::digits >= 64, "positions need a 64-bit significand");
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual std::uint8_t read_byte(double position) = 0;
+  virtual std::uint8_t read_byte(Position position) = 0;
   // The bytes at the given positions.
-  virtual void read_bytes(const double* positions, std::size_t count, std::uint8_t* bytes) = 0;
+  virtual void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) = 0;
   // The byte at `first` and the count - 1 bytes after it.
-  virtual void read_run(double first, std::size_t count, std::uint8_t* bytes) = 0;
+  virtual void read_run(Position first, std::size_t count, std::uint8_t* bytes) = 0;
 };
 
 }  // namespace bbs

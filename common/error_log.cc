@@ -28,9 +28,12 @@ void log_error_and_stop(const RunContext& context, std::string_view message) {
   write_line(*context.console, {"\n", message, "\n", "\a"});
 
   std::string path = context.home_path + "Error.log";
-  TextFile log = file_has_data(context, path, Site::ErrorLog)
-                     ? open_text_for_append(context, path, Site::ErrorLog)
-                     : open_text_for_output(context, path, Site::ErrorLog);
+  // The test comes first, so that a missing folder or a pipe at the name is
+  // reported as the test's. Whatever it finds, the entry is appended: an
+  // absent or empty log is written from its start either way, and emptying
+  // it first could wipe the entry of another node that stopped just before.
+  file_has_data(context, path, Site::ErrorLog);
+  TextFile log = open_text_for_append(context, path, Site::ErrorLog);
   ClockReading now = context.platform.clock->now();
   write_line(log, {std::string(79, '-')});
   write_line(log, {clock_text(now).substr(0, 5), " ", context.program_name, " Version ",

@@ -73,7 +73,7 @@ TEST_F(ForeseenStop, AnErrorLogThatCannotBeWrittenEndsInTheFatalReportAfterTheAl
   EXPECT_EQ(stop("m"), kExitUnforeseenFailure);
   EXPECT_EQ(host.terminal.written,
             "\r\nm\r\n\a\r\n\r\nPath/File access error in module TARVENDO at address "
-            "0001:0001\r\n");
+            "0001:0003\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "host_files.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "single.h"
@@ -11,8 +13,29 @@ namespace {
 
 constexpr std::size_t kLongestField = 255;
 
-double stored(double position) {
-  return std::fabs(position) < kSinglePositionLimit ? to_single(position) : position;
+// Past here no file offset reaches, and a position only has to be known to
+// lie there.
+constexpr Position kUnreachable = 9223372036854775808.0L;  // 2^63
+
+constexpr Position kNotExact = std::numeric_limits<Position>::quiet_NaN();
+
+// The bits from the highest set one to the lowest.
+int significant_bits(double value) {
+  if (value == 0 || !std::isfinite(value)) return 0;
+  int exponent = 0;
+  double mantissa = std::frexp(std::fabs(value), &exponent);
+  auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+  return 53 - std::countr_zero(bits);
+}
+
+// a + b, or not a number when the sum is not exact (the rounding error of
+// the sum, found without rounding, is not 0).
+Position exact_sum(Position a, Position b) {
+  Position sum = a + b;
+  Position b_part = sum - a;
+  Position a_part = sum - b_part;
+  if ((a - a_part) + (b - b_part) != 0) return kNotExact;
+  return sum;
 }
 
 }  // namespace
@@ -33,31 +56,42 @@ double status_field(const RunContext& context) {
   return context.field_selector == FieldSelector::State ? StateField : Memo2Field;
 }
 
-double field_position(double record, double record_length, double field) {
-  return stored(record * record_length + field);
+Position field_position(double record, double record_length, double field) {
+  double in_single_range = record * record_length + field;
+  if (std::fabs(in_single_range) < kSinglePositionLimit) return to_single(in_single_range);
+  Position product = static_cast<Position>(record) * record_length;
+  bool product_exact = significant_bits(record) + significant_bits(record_length) <=
+                       std::numeric_limits<Position>::digits;
+  Position position = product_exact ? exact_sum(product, field) : kNotExact;
+  if (std::isnan(position) && std::fabs(product + field) >= kUnreachable) return product + field;
+  return position;
 }
 
-double next_position(double position) {
-  return stored(position + 1);
+Position next_position(Position position) {
+  if (std::fabs(position) < kSinglePositionLimit)
+    return to_single(static_cast<double>(position) + 1);
+  Position next = exact_sum(position, 1);
+  if (std::isnan(next) && std::fabs(position) >= kUnreachable) return position + 1;
+  return next;
 }
 
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
-  double position = field_position(record, record_length, field);
+  Position position = field_position(record, record_length, field);
   std::uint8_t length = file.read_byte(position);
   if (length == 0) return "";
   std::string text(length, '\0');
   auto* bytes = reinterpret_cast<std::uint8_t*>(text.data());
   if (std::floor(position) == position) {
     // From a whole position each next one is exactly one more, in single
-    // precision below its limit as in double above it: the characters are
+    // precision below its limit as exactly above it: the characters are
     // the bytes in a row after the length byte. A scan then costs no work
     // per character.
     file.read_run(position + 1, length, bytes);
     return text;
   }
-  std::vector<double> positions(length);
-  for (double& p : positions) p = position = next_position(position);
+  std::vector<Position> positions(length);
+  for (Position& p : positions) p = position = next_position(position);
   file.read_bytes(positions.data(), positions.size(), bytes);
   return text;
 }
@@ -65,8 +99,8 @@ std::string read_length_prefixed_field(ByteSource& file, double record, double r
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
                                  std::string_view text) {
   if (text.size() > kLongestField) file.fail(Failure::IllegalFunctionCall, Step::Write);
-  double position = field_position(record, record_length, field);
-  std::vector<double> positions{position};
+  Position position = field_position(record, record_length, field);
+  std::vector<Position> positions{position};
   std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(text.size())};
   for (char c : text) {
     positions.push_back(position = next_position(position));

@@ -41,10 +41,12 @@ float count_user_records(std::uint64_t user_file_size, float record_length);
 double status_field(const RunContext& context);
 
 // The 1-based position of a field's length byte, r * L + P, stored in single
-// precision (double beyond the single limit).
-double field_position(double record, double record_length, double field);
+// precision; beyond the single limit it is kept exact, and one that cannot
+// be (a fraction past what the format holds) is not a number: a bad record
+// number. Past the furthest offset any file has it need not be exact.
+Position field_position(double record, double record_length, double field);
 // The position after p, stored the same way.
-double next_position(double position);
+Position next_position(Position position);
 
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);

@@ -73,6 +73,41 @@ TEST(Positions, SinglePrecisionBelowTheLimitDoublePrecisionBeyond) {
   EXPECT_EQ(field_position(19065, 880, StateField), 16777460.0);
 }
 
+// From 2^53 on a double holds only every second whole number: positions there
+// are whole-number arithmetic, exact up to the furthest offset; one that
+// cannot be exact is a bad record number.
+TEST(Positions, ExactPastTwoToThe53) {
+  const std::uint64_t two_53 = std::uint64_t{1} << 53;
+  struct Case {
+    double record;
+    float record_length;
+    double field;
+    std::uint64_t one_based_byte;
+  };
+  for (const Case& c : {Case{1, 9007199254740992.0f, UserNameField, two_53 + 5},
+                        Case{2, 4503599627370496.0f, StateField, two_53 + 260},
+                        Case{3, 4503599627370496.0f, Memo2Field, 3 * (two_53 / 2) + 377},
+                        Case{1e15, 880, UserNameField, 880000000000000005u}}) {
+    Position position = field_position(c.record, c.record_length, c.field);
+    BytePosition at = byte_position(position);
+    ASSERT_FALSE(at.bad) << c.record;
+    EXPECT_EQ(at.offset + 1, c.one_based_byte) << c.record;
+    // The bytes after it follow one by one.
+    for (std::uint64_t step = 1; step <= 3; ++step) {
+      position = next_position(position);
+      EXPECT_EQ(byte_position(position).offset + 1, c.one_based_byte + step) << c.record;
+    }
+  }
+  // More bits than a position holds: 2^62 + 1/4, and (2^53 - 1) * 870.25,
+  // which lies below 2^63.
+  EXPECT_TRUE(byte_position(field_position(1, 4611686018427387904.0f, 0.25)).bad);
+  EXPECT_TRUE(byte_position(field_position(9007199254740991.0, 870.25f, 0)).bad);
+  // Fractions that are exact stay as they are, and round ties to even.
+  EXPECT_EQ(byte_position(field_position(1, 9007199254740992.0f, 4.5)).offset + 1, two_53 + 4);
+  // Past any offset a file has: read as nothing, as before.
+  EXPECT_TRUE(byte_position(field_position(1e30f, 238, NodeCallerNameField)).beyond);
+}
+
 class Fields : public ::testing::Test {
  protected:
   Fields() : console(host.terminal), context(testing::context_for(host, console)) {}

@@ -33,19 +33,40 @@ class FileHandle {
   // A short count without an error is for the caller to judge (a full disk).
   virtual FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                            std::size_t* put) = 0;
+  // Writes at the end of the file as it stands at that moment, in one step
+  // that no other program's append can come between.
+  virtual FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) = 0;
   virtual FsError truncate(std::uint64_t bytes) = 0;
   virtual FsError close() = 0;
 };
 
+// What is at a path, found without opening or creating anything.
+struct FileProbe {
+  bool exists = false;
+  std::uint64_t bytes = 0;
+};
+
 // Paths are given as the programs form them: DOS style, backslashes as
 // separators, any case. Opening creates a file that does not exist, under the
-// spelling given.
+// spelling given. A name that is a device, a pipe or a socket is refused
+// (DeviceError) without waiting for the other end. A Compatibility opening is
+// refused with ShareViolation while another keeps the file that way.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual FsError open(std::string_view path, OpenAccess access, OpenShare share,
                        std::unique_ptr<FileHandle>* file) = 0;
+  // A directory at the path is refused like an opening of it.
+  virtual FsError probe(std::string_view path, FileProbe* found) = 0;
+  // A name that is a device or a pipe is refused (DeviceError).
   virtual FsError remove(std::string_view path) = 0;
+  // Moves the file to the new name in one step, replacing what is there (a
+  // link is replaced, not followed). The file may still be open in the compatibility mode.
+  virtual FsError rename(std::string_view from, std::string_view to) = 0;
+  // The path that names the file there under its own spelling (a DOS tree's
+  // PRESCAN.BAT for PreScan.bat), so that a file put there anew keeps it;
+  // the path as given when there is none or the system ignores case.
+  virtual std::string spelled(std::string_view path) { return std::string(path); }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {
@@ -104,6 +125,9 @@ class Terminal {
   // Bytes that put the terminal back in order should the run be ended by a
   // signal (after the modes are restored); empty when there is nothing to undo.
   virtual void set_interrupt_cleanup(std::string_view bytes) { (void)bytes; }
+  // Bytes that put the console's state back on the terminal should the run
+  // be stopped and continued (after the modes are applied again).
+  virtual void set_resume(std::string_view bytes) { (void)bytes; }
   // One line of plain text outside the console's drawing (the operator's
   // notes, --help), ended as the system ends its lines.
   virtual void plain_line(StandardStream stream, std::string_view text) {

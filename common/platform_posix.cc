@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "dos_path.h"
+#include "exit_status.h"
 #include "platform.h"
 
 namespace bbs {
@@ -93,9 +95,23 @@ class PosixFile : public FileHandle {
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                    std::size_t* put) override {
     *put = 0;
+    // With O_APPEND set the system would put a positioned write at the end.
+    if (FsError error = set_appending(false); error != FsError::None) return error;
     ssize_t n;
     do {
       n = pwrite(fd_, data, count, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return error_kind(errno);
+    *put = static_cast<std::size_t>(n);
+    return FsError::None;
+  }
+
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+    *put = 0;
+    if (FsError error = set_appending(true); error != FsError::None) return error;
+    ssize_t n;
+    do {
+      n = ::write(fd_, data, count);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return error_kind(errno);
     *put = static_cast<std::size_t>(n);
@@ -117,29 +133,84 @@ class PosixFile : public FileHandle {
   }
 
  private:
+  FsError set_appending(bool on) {
+    if (appending_ == on) return FsError::None;
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0) return error_kind(errno);
+    flags = on ? flags | O_APPEND : flags & ~O_APPEND;
+    if (fcntl(fd_, F_SETFL, flags) != 0) return error_kind(errno);
+    appending_ = on;
+    return FsError::None;
+  }
+
   int fd_;
+  bool appending_ = false;
 };
 
-// POSIX has no share modes: every opening is in effect deny-none.
+// Only plain files are opened: a pipe or a device at a file's name would
+// hold the run (the user file open) until something answers at its other end.
+FsError plain_file_kind(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return FsError::AccessDenied;
+  if (!S_ISREG(info.st_mode)) return FsError::DeviceError;
+  return FsError::None;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// POSIX has no share modes: a shared opening is in effect deny-none, and the
+// compatibility mode is an advisory lock that every run of the programs takes.
 class PosixFileSystem : public FileSystem {
  public:
-  FsError open(std::string_view path, OpenAccess access, OpenShare,
+  FsError open(std::string_view path, OpenAccess access, OpenShare share,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY;
+    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= access == OpenAccess::ReadWrite   ? O_RDWR
              : access == OpenAccess::WriteOnly ? O_WRONLY
                                                : O_RDONLY;
-    int fd = ::open(resolved.native.c_str(), flags, 0666);
-    if (fd < 0) return error_kind(errno);
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd);
-      return FsError::AccessDenied;
+    if (share == OpenShare::Compatibility) flags |= O_NOFOLLOW;
+    for (;;) {
+      int fd = ::open(resolved.native.c_str(), flags, 0666);
+      if (fd < 0) {
+        if (errno == ELOOP && share == OpenShare::Compatibility) return FsError::AccessDenied;
+        return error_kind(errno);
+      }
+      auto handle = std::make_unique<PosixFile>(fd);
+      struct stat info;
+      if (fstat(fd, &info) != 0) return error_kind(errno);
+      if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      if (share == OpenShare::Compatibility) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return error_kind(errno);
+        // The holder before may have moved or removed the file while this
+        // run waited for the lock: then the name is free for a new file.
+        struct stat named;
+        if (lstat(resolved.native.c_str(), &named) != 0 || !same_file(named, info)) continue;
+      }
+      *file = std::move(handle);
+      return FsError::None;
     }
-    *file = std::make_unique<PosixFile>(fd);
+  }
+
+  FsError probe(std::string_view path, FileProbe* found) override {
+    *found = FileProbe{};
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    struct stat info;
+    if (stat(resolved.native.c_str(), &info) != 0)
+      return errno == ENOENT ? FsError::None : error_kind(errno);
+    if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
+    found->exists = true;
+    found->bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
+  }
+
+  std::string spelled(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    return resolved.error == FsError::None ? resolved.native : std::string(path);
   }
 
   bool is_directory(std::string_view path) override {
@@ -152,22 +223,56 @@ class PosixFileSystem : public FileSystem {
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
+    struct stat info;
+    if (lstat(resolved.native.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
+      return FsError::DeviceError;
     // The directories were found, so a name that is not there is the file's.
     if (unlink(resolved.native.c_str()) != 0)
       return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
     return FsError::None;
   }
+
+  FsError rename(std::string_view from, std::string_view to) override {
+    ResolvedPath source = resolve_dos_path(from);
+    if (source.error != FsError::None) return source.error;
+    ResolvedPath target = resolve_dos_path(to);
+    if (target.error != FsError::None) return target.error;
+    if (::rename(source.native.c_str(), target.native.c_str()) != 0) return error_kind(errno);
+    return FsError::None;
+  }
 };
 
-// What a signal that ends the run must put back on the terminal: the modes
-// while they are changed, and the bytes the console left to undo. Kept in
-// plain storage, since the handler may use nothing else.
+// What a signal must put back on the terminal: the modes while they are
+// changed, and the bytes the console left to undo; and what it must apply
+// again when the run goes on after a stop. Kept in plain storage, since the
+// handlers may use nothing else.
 struct termios saved_modes;
+struct termios raw_modes;
 volatile sig_atomic_t modes_changed = 0;
 constexpr std::size_t kCleanupCapacity = 64;
 char cleanup_bytes[kCleanupCapacity];
 volatile sig_atomic_t cleanup_length = 0;
+char resume_bytes[kCleanupCapacity];
+volatile sig_atomic_t resume_length = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Only the terminal's foreground may change its modes or ask it anything; a
+// run in the background would be stopped for trying.
+bool in_front() {
+  pid_t front = tcgetpgrp(STDIN_FILENO);
+  return front != -1 && front == getpgrp();
+}
+
+void write_from_handler(const char* bytes, sig_atomic_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, static_cast<std::size_t>(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<sig_atomic_t>(n);
+  }
+}
 
 // Redirected output gathered for one large write; a signal that ends the
 // run writes out what has gathered. Bytes count once the length covers them.
@@ -184,16 +289,53 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+void put_terminal_back() {
+  if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  write_from_handler(cleanup_bytes, cleanup_length);
+}
+
 void put_terminal_back_and_die(int signal_number) {
   if (gathered_length > 0)
     write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
-  if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-  if (cleanup_length > 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, cleanup_bytes, cleanup_length);
-    (void)ignored;
-  }
+  put_terminal_back();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+void stop_with_terminal_back(int);
+
+void catch_signal(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// The shell gets its terminal as it was; the run stops as it would by
+// default, and goes on here once it is continued.
+void stop_with_terminal_back(int signal_number) {
+  int saved_errno = errno;
+  if (in_front()) put_terminal_back();
+  ::signal(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(signal_number);
+  catch_signal(signal_number, stop_with_terminal_back);
+  errno = saved_errno;
+}
+
+// Continued in front: the modes and the scroll region as the run had them.
+// Continued in the background, nothing yet: the next continuation in front
+// comes here again.
+void apply_terminal_again(int) {
+  int saved_errno = errno;
+  if (in_front()) {
+    if (modes_changed) tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+    write_from_handler(resume_bytes, resume_length);
+  }
+  errno = saved_errno;
 }
 
 void catch_ending_signals() {
@@ -201,14 +343,15 @@ void catch_ending_signals() {
   if (caught) return;
   caught = true;
   for (int s : kEndingSignals) {
-    struct sigaction action = {};
-    action.sa_handler = put_terminal_back_and_die;
-    sigemptyset(&action.sa_mask);
     // A signal that was ignored when the run started stays ignored.
     struct sigaction before;
     if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
+    catch_signal(s, put_terminal_back_and_die);
   }
+  struct sigaction before;
+  if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+    catch_signal(SIGTSTP, stop_with_terminal_back);
+  catch_signal(SIGCONT, apply_terminal_again);
 }
 
 // The ending signals held off while gathered bytes are being written, so
@@ -248,22 +391,22 @@ class RawMode {
       active_ = true;
       return;
     }
-    if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
-    struct termios raw = saved_modes;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    if (!in_front() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return;
+    raw_modes = saved_modes;
+    raw_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_modes.c_cc[VMIN] = 1;
+    raw_modes.c_cc[VTIME] = 0;
     catch_ending_signals();
     modes_changed = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
     raw_depth = 1;
     active_ = true;
   }
   ~RawMode() {
     if (!active_) return;
     if (--raw_depth > 0) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     modes_changed = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
@@ -272,6 +415,16 @@ class RawMode {
  private:
   bool active_ = false;
 };
+
+// Copies bytes where a handler reads them: the length is 0 while they change.
+void keep_for_signal(std::string_view bytes, char* store, volatile sig_atomic_t* length) {
+  *length = 0;
+  std::size_t n = std::min(bytes.size(), kCleanupCapacity);
+  if (n == 0) return;
+  std::memcpy(store, bytes.data(), n);
+  *length = static_cast<sig_atomic_t>(n);
+  catch_ending_signals();
+}
 
 // Milliseconds on a clock that does not jump.
 long long monotonic_ms() {
@@ -322,7 +475,7 @@ class PosixTerminal : public Terminal {
   // stays without echo, and the answer is read and thrown away before the
   // run ends rather than left for the shell.
   std::optional<CursorPosition> cursor_position() override {
-    if (!input_is_terminal() || !output_is_terminal()) return std::nullopt;
+    if (!input_is_terminal() || !output_is_terminal() || !in_front()) return std::nullopt;
     auto raw = std::make_unique<RawMode>();
     if (!raw->active()) return std::nullopt;
     write("\x1b[6n");
@@ -402,12 +555,11 @@ class PosixTerminal : public Terminal {
   }
 
   void set_interrupt_cleanup(std::string_view bytes) override {
-    cleanup_length = 0;
-    std::size_t n = std::min(bytes.size(), kCleanupCapacity);
-    if (n == 0) return;
-    std::memcpy(cleanup_bytes, bytes.data(), n);
-    cleanup_length = static_cast<sig_atomic_t>(n);
-    catch_ending_signals();
+    keep_for_signal(bytes, cleanup_bytes, &cleanup_length);
+  }
+
+  void set_resume(std::string_view bytes) override {
+    keep_for_signal(bytes, resume_bytes, &resume_length);
   }
 
  private:
@@ -472,9 +624,27 @@ class PosixEnvironment : public Environment {
   }
 };
 
+// A standard stream that the run was started without would be given to the
+// next file opened, and the console's lines would go into that file: each
+// one missing is taken by the null device before anything else is opened.
+void open_missing_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDWR | O_NOCTTY);  // the lowest free number: this one
+    if (null == fd) continue;
+    if (null >= 0) ::close(null);
+    _exit(kExitUnforeseenFailure);  // nothing can be shown, and no file may be touched
+  }
+}
+
+struct StandardStreams {
+  StandardStreams() { open_missing_standard_streams(); }
+};
+
 }  // namespace
 
 struct HostPlatform::Services {
+  StandardStreams streams;  // first, before any other service opens a file
   PosixFileSystem files;
   PosixTerminal terminal;
   PosixClock clock;

@@ -8,6 +8,7 @@
 
 #include "dos_path.h"
 #include "errors_win32.h"
+#include "exit_status.h"
 #include "platform.h"
 #include "process_win32.h"
 
@@ -81,8 +82,32 @@ class WindowsFile : public FileHandle {
     return FsError::None;
   }
 
+  // The offset of all ones writes at the end of the file as it stands, in
+  // one step, as a handle opened with FILE_APPEND_DATA alone would.
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+    *put = 0;
+    while (*put < count) {
+      OVERLAPPED where{};
+      where.Offset = 0xffffffffu;
+      where.OffsetHigh = 0xffffffffu;
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
+      if (!WriteFile(handle_, data + *put, ask, &n, &where)) {
+        if (*put > 0) return FsError::None;
+        return last_error();
+      }
+      if (n == 0) break;
+      *put += n;
+    }
+    return FsError::None;
+  }
+
   FsError truncate(std::uint64_t bytes) override {
     if (!on_disk()) return FsError::None;
+    // Already that long: nothing to ask of a disk that may be full.
+    LARGE_INTEGER length;
+    if (GetFileSizeEx(handle_, &length) && static_cast<std::uint64_t>(length.QuadPart) == bytes)
+      return FsError::None;
     // Reads and writes name their own offsets, so moving the file pointer
     // to the new end disturbs none of them.
     LARGE_INTEGER end;
@@ -118,9 +143,10 @@ DWORD desired_access(OpenAccess access) {
 }
 
 // Deny-none lets the others read, write and delete; the compatibility mode
-// of the batch file lets them only read it while it is being written.
+// of the batch file lets them only read it while it is being written, and
+// lets it be moved into place while still open.
 DWORD share_mode(OpenShare share) {
-  if (share == OpenShare::Compatibility) return FILE_SHARE_READ;
+  if (share == OpenShare::Compatibility) return FILE_SHARE_READ | FILE_SHARE_DELETE;
   return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
@@ -135,6 +161,45 @@ class WindowsFileSystem : public FileSystem {
     if (handle == INVALID_HANDLE_VALUE) return last_error();
     *file = std::make_unique<WindowsFile>(handle);
     return FsError::None;
+  }
+
+  FsError probe(std::string_view path, FileProbe* found) override {
+    *found = FileProbe{};
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(resolved.native.c_str(), GetFileExInfoStandard, &data)) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
+      return last_error();
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FsError::AccessDenied;
+    found->exists = true;
+    found->bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return FsError::None;
+  }
+
+  FsError rename(std::string_view from, std::string_view to) override {
+    ResolvedPath source = resolve_dos_path(from);
+    if (source.error != FsError::None) return source.error;
+    ResolvedPath target = resolve_dos_path(to);
+    if (target.error != FsError::None) return target.error;
+    if (!MoveFileExA(source.native.c_str(), target.native.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return last_error();
+    return FsError::None;
+  }
+
+  // The last name as the directory holds it; the rest stays as given.
+  std::string spelled(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None || resolved.native.find_first_of("*?") != std::string::npos)
+      return std::string(path);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(resolved.native.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return std::string(path);
+    FindClose(find);
+    std::size_t name = resolved.native.find_last_of("\\/:");
+    name = name == std::string::npos ? 0 : name + 1;
+    return resolved.native.substr(0, name) + entry.cFileName;
   }
 
   bool is_directory(std::string_view path) override {
@@ -350,9 +415,33 @@ class WindowsEnvironment : public Environment {
   }
 };
 
+// A standard handle that the run was started without (none, or one already
+// closed whose number a new file could take) is given the NUL device before
+// anything else is opened, so that console output can reach no file.
+void open_missing_standard_handles() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      SetLastError(ERROR_SUCCESS);
+      if (GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == ERROR_SUCCESS) continue;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE null =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null == INVALID_HANDLE_VALUE) ExitProcess(kExitUnforeseenFailure);
+    SetStdHandle(which, null);
+  }
+}
+
+struct StandardHandles {
+  StandardHandles() { open_missing_standard_handles(); }
+};
+
 }  // namespace
 
 struct HostPlatform::Services {
+  StandardHandles handles;  // first: the terminal takes the handles as they are then
   WindowsFileSystem files;
   WindowsTerminal terminal;
   WindowsClock clock;

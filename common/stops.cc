@@ -44,9 +44,7 @@ std::string_view site_words(Site site) {
 std::string_view step_words(Step step) {
   switch (step) {
     case Step::Test:
-      return "opening for the existence test";
-    case Step::RemoveEmpty:
-      return "removing it when empty";
+      return "the existence test";
     case Step::Open:
       return "opening";
     case Step::Size:

@@ -36,8 +36,9 @@ enum class Site : std::uint16_t {
 };
 
 enum class Step : std::uint16_t {
-  Test = 0x0001,         // opening for the existence test
-  RemoveEmpty = 0x0002,  // removing an empty file after the test
+  Test = 0x0001,  // the existence test
+  // 0x0002 was the removal of an empty file after the test, which removes
+  // nothing now; the code is not given to another step.
   Open = 0x0003,
   Size = 0x0004,
   Read = 0x0005,

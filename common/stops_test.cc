@@ -49,14 +49,13 @@ TEST(UnforeseenFailure, RedirectedDoesNotWait) {
   EXPECT_EQ(host.terminal.written,
             "\r\nPath not found in module RUSKELBY at address 0003:0001\r\n");
   EXPECT_EQ(host.terminal.errors,
-            "ruskelby: Path not found (ConfDesc.dat, opening for the existence test; "
+            "ruskelby: Path not found (ConfDesc.dat, the existence test; "
             "0003:0001)\n");
 }
 
 TEST(LocationWords, NameTheFileAndTheStep) {
   EXPECT_EQ(location_words({Site::UserFile, Step::Open}), "Data\\AllUsers.dat, opening");
-  EXPECT_EQ(location_words({Site::ErrorLog, Step::RemoveEmpty}),
-            "Error.log, removing it when empty");
+  EXPECT_EQ(location_words({Site::ErrorLog, Step::Test}), "Error.log, the existence test");
   EXPECT_EQ(location_words({Site::BatchFile, Step::Close}), "PreScan.bat, closing");
 }
 

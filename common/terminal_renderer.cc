@@ -56,10 +56,9 @@ class TerminalRenderer : public ScreenRenderer {
       redraw_pending_ = true;
       return;
     }
-    int top = std::max(0, placement_.row_offset);
     int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
     if (!region_set_) {
-      out_ += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom) + "r";
+      out_ += region();
       region_set_ = true;
       arm_cleanup();
     }
@@ -96,6 +95,7 @@ class TerminalRenderer : public ScreenRenderer {
     column_ = column;
     terminal_.write(out_);
     out_.clear();
+    arm_resume();
   }
 
   void finish() override {
@@ -105,6 +105,8 @@ class TerminalRenderer : public ScreenRenderer {
     flush();
     terminal_.flush();
     terminal_.set_interrupt_cleanup({});
+    terminal_.set_resume({});
+    resume_.clear();
   }
 
  private:
@@ -162,6 +164,26 @@ class TerminalRenderer : public ScreenRenderer {
     terminal_.set_interrupt_cleanup(undo);
   }
 
+  // The scroll region: the window's rows that the terminal shows.
+  std::string region() const {
+    int top = std::max(0, placement_.row_offset);
+    int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
+    return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom) + "r";
+  }
+
+  // What a run continued after a stop applies again: the scroll region, the
+  // cursor where the program left it and the colour in use.
+  void arm_resume() {
+    if (!region_set_ && !colour_set_) return;
+    std::string redo;
+    if (region_set_) redo += region();
+    redo += cursor_to(row_, column_);
+    if (colour_set_) redo += sgr(foreground_, background_);
+    if (redo == resume_) return;
+    resume_ = redo;
+    terminal_.set_resume(redo);
+  }
+
   const Screen& screen_;
   Terminal& terminal_;
   ConsoleOptions options_;
@@ -173,6 +195,7 @@ class TerminalRenderer : public ScreenRenderer {
   bool region_set_ = false;
   bool colour_set_ = false;
   bool redraw_pending_ = false;
+  std::string resume_;
   int foreground_ = 7;
   int background_ = 0;
 };

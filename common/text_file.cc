@@ -15,11 +15,25 @@ TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHan
                    std::uint64_t write_offset)
     : context_(&context), site_(site), handle_(std::move(handle)), offset_(write_offset) {}
 
+TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+                   std::string created_path)
+    : context_(&context),
+      site_(site),
+      handle_(std::move(handle)),
+      appending_(true),
+      created_path_(std::move(created_path)) {}
+
+// A run ended before the line was written leaves no empty log it created.
 TextFile::~TextFile() {
-  if (!handle_ || held_.empty()) return;
+  if (!handle_) return;
   std::size_t put = 0;
-  handle_->write_at(offset_, reinterpret_cast<const std::uint8_t*>(held_.data()), held_.size(),
-                    &put);
+  if (held_.empty() || put_held(&put) != FsError::None || put == 0) remove_if_created_and_empty();
+}
+
+FsError TextFile::put_held(std::size_t* put) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(held_.data());
+  if (appending_) return handle_->append(bytes, held_.size(), put);
+  return handle_->write_at(offset_, bytes, held_.size(), put);
 }
 
 void TextFile::write_text(std::string_view bytes) {
@@ -30,7 +44,7 @@ void TextFile::write_text(std::string_view bytes) {
     } else if (static_cast<unsigned char>(c) >= 32) {
       ++column_;
     }
-    if (held_.size() >= kBufferSize) flush();
+    if (held_.size() >= kBufferSize && !appending_) flush();
   }
 }
 
@@ -41,8 +55,7 @@ void TextFile::end_line() {
 void TextFile::flush() {
   if (held_.empty()) return;
   std::size_t put = 0;
-  FsError error = handle_->write_at(offset_, reinterpret_cast<const std::uint8_t*>(held_.data()),
-                                    held_.size(), &put);
+  FsError error = put_held(&put);
   Failure failure = Failure::DiskFull;
   bool failed = error != FsError::None || put != held_.size();
   if (error != FsError::None) failure = failure_of_transfer(error);
@@ -50,9 +63,19 @@ void TextFile::flush() {
   held_.clear();
   if (failed) {
     // The output in progress is abandoned; the file is closed first.
+    if (put == 0) remove_if_created_and_empty();
     handle_.reset();
     unforeseen_failure_stop(*context_, failure, {site_, Step::Write});
   }
+}
+
+// Only while it is still empty: another program may have begun to write
+// into the file since it was created.
+void TextFile::remove_if_created_and_empty() {
+  std::uint64_t size = 1;
+  if (created_path_.empty() || handle_->size(&size) != FsError::None || size != 0) return;
+  handle_.reset();
+  context_->platform.files->remove(created_path_);
 }
 
 void TextFile::close() {
@@ -64,6 +87,11 @@ void TextFile::close() {
     unforeseen_failure_stop(*context_, failure_of_transfer(error), {site_, Step::Close});
 }
 
+void TextFile::abandon() {
+  held_.clear();
+  handle_.reset();
+}
+
 std::uint64_t end_of_text(std::string_view last_bytes, std::uint64_t start, std::uint64_t size) {
   std::size_t mark = last_bytes.find(kEndOfText);
   if (mark == std::string_view::npos) return size;
@@ -71,6 +99,8 @@ std::uint64_t end_of_text(std::string_view last_bytes, std::uint64_t start, std:
 }
 
 TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site) {
+  FileProbe before;
+  bool absent = context.platform.files->probe(path, &before) == FsError::None && !before.exists;
   std::unique_ptr<FileHandle> handle;
   FsError error =
       context.platform.files->open(path, OpenAccess::ReadWrite, OpenShare::DenyNone, &handle);
@@ -91,7 +121,10 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
     unforeseen_failure_stop(context, failure_of_transfer(error), {site, Step::Read});
   }
   last.resize(got);
-  return TextFile(context, site, std::move(handle), end_of_text(last, start, size));
+  std::uint64_t end = end_of_text(last, start, size);
+  // Over an end-of-text mark the text must go where the mark is.
+  if (end < size) return TextFile(context, site, std::move(handle), end);
+  return TextFile(context, site, std::move(handle), absent ? std::string(path) : std::string());
 }
 
 TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site,

@@ -1,6 +1,8 @@
 // The text files the programs write (Error.log, the activity log,
-// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer, written at
-// explicit offsets. A failed write ends the run.
+// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer and written
+// at explicit offsets, or held whole and appended in one write at closing,
+// so that entries of programs that append at the same moment do not mix or
+// cover each other. A failed write ends the run.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,13 @@ class TextFile : public LineSink {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
+  // Written from the offset.
   TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
            std::uint64_t write_offset);
+  // Appended at the end of the file. A file the opening created (its path
+  // given) is removed again when the append fails before a byte is in it.
+  TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+           std::string created_path);
   TextFile(TextFile&&) = default;
   // Closing at the end of a run writes out what is held; errors then go unseen.
   ~TextFile() override;
@@ -30,23 +37,31 @@ class TextFile : public LineSink {
   void write_text(std::string_view bytes) override;
   void end_line() override;
 
+  // Writes out what is held; a failure ends the run.
+  void write_out() { flush(); }
   // Writes out what is held and closes; a failure ends the run.
   void close();
+  // Closes without writing what is held.
+  void abandon();
 
  private:
   void flush();
+  FsError put_held(std::size_t* put);
+  void remove_if_created_and_empty();
 
   const RunContext* context_;
   Site site_;
   std::unique_ptr<FileHandle> handle_;
-  std::uint64_t offset_;
+  bool appending_ = false;
+  std::string created_path_;
+  std::uint64_t offset_ = 0;
   std::string held_;
   int column_ = 0;
 };
 
 // Opened shared for reading and writing, created when absent; writing
 // starts at the first end-of-text mark (code 26) among the last 128 bytes,
-// else at the end.
+// else it is appended at the end, wherever that is at closing.
 TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site);
 
 // Opened for writing, created when absent, emptied: afterwards the file

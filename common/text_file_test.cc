@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fakes.h"
 
 namespace bbs {
@@ -113,6 +115,51 @@ TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
   host.files.fail("BBS/new", FileOperation::Open, FsError::DiskFull);
   EXPECT_THROW(open_text_for_output(context, "BBS\\new", Site::BatchFile), RunEnded);
   EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
+}
+
+// Another node's line that arrives between the opening and the closing
+// stays, and this one follows it: the end is taken when the line is written.
+TEST_F(TextFiles, AnAppendGoesToTheEndAsItIsWhenTheEntryIsWritten) {
+  host.files.put("BBS/log", "old\r\n");
+  TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+  write_line(file, {"mine"});
+  host.files.put("BBS/log", "old\r\ntheirs\r\n");
+  file.close();
+  EXPECT_EQ(host.files.contents("BBS/log"), "old\r\ntheirs\r\nmine\r\n");
+}
+
+TEST_F(TextFiles, AnEntryIsAppendedInOneWriteHoweverLong) {
+  TextFile file = open_text_for_append(context, "BBS\\log", Site::ErrorLog);
+  for (int i = 0; i < 3; ++i) write_line(file, {std::string(300, 'x')});
+  int writes = host.files.writes();
+  file.close();
+  EXPECT_EQ(host.files.writes() - writes, 1);
+  EXPECT_EQ(host.files.contents("BBS/log").size(), 3u * 302u);
+}
+
+TEST_F(TextFiles, AFailedAppendLeavesNoEmptyFileItCreated) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::size_t space;
+    bool left;
+  };
+  for (const Case& c : {Case{"created, nothing written", std::nullopt, 0, false},
+                        Case{"created, part written", std::nullopt, 2, true},
+                        Case{"there before, empty", "", 0, true}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext in_fresh = testing::context_for(fresh, out);
+    if (c.before) fresh.files.put("BBS/Activity.001", *c.before);
+    fresh.files.limit_space("BBS/Activity.001", c.space);
+    TextFile file = open_text_for_append(in_fresh, "BBS\\Activity.001", Site::ActivityLog);
+    write_line(file, {"line"});
+    EXPECT_THROW(file.close(), RunEnded) << c.name;
+    EXPECT_NE(fresh.terminal.written.find("Disk full in module TARVENDO at address 0002:0006"),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(fresh.files.exists("BBS/Activity.001"), c.left) << c.name;
+  }
 }
 
 TEST(EndOfText, TheFirstMarkAmongTheLastBytesElseTheEnd) {

@@ -99,15 +99,34 @@ TEST_F(RuskelbyRun, ReadsTheNodeRecordInOneRead) {
   EXPECT_EQ(node_reads, 1);
 }
 
-TEST_F(RuskelbyRun, AUserFileThatRefusesTheWriteEndsTheRunAfterTheMessage) {
+// Neither the log nor the caller hears of a change that did not happen.
+TEST_F(RuskelbyRun, AUserFileThatRefusesTheWriteEndsTheRunBeforeTheLineAndTheMessage) {
   host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Write, FsError::AccessDenied);
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
-  EXPECT_NE(host.terminal.written.find("Afternoon PreScanned Packets Enabled\r\n\r\n"
-                                       "Path/File access error in module RUSKELBY at address "
+  EXPECT_NE(host.terminal.written.find("\r\nPath/File access error in module RUSKELBY at address "
                                        "0004:0006\r\n"),
             std::string::npos);
+  EXPECT_EQ(host.terminal.written.find("Enabled"), std::string::npos) << host.terminal.written;
   EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat"), users);
+  EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
+}
+
+// The status has moved; the report names the step that failed after it.
+TEST_F(RuskelbyRun, AnActivityLineThatCannotBeWrittenComesAfterTheWriteBack) {
+  host.files.limit_space("BBS/Activity.001", 0);
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
+  EXPECT_NE(host.terminal.written.find("\r\nDisk full in module RUSKELBY at address 0002:0006\r\n"),
+            std::string::npos)
+      << host.terminal.written;
+  EXPECT_EQ(host.terminal.written.find("Enabled"), std::string::npos) << host.terminal.written;
+  std::string expected = users;
+  expected.replace(880 + 259, 3,
+                   "\x02"
+                   "PM");
+  EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat"), expected);
+  // The log this run created is not left behind empty.
+  EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
 }
 
 TEST_F(RuskelbyRun, AnActivityLogThatCannotBeOpenedStopsBeforeTheMessage) {

@@ -25,13 +25,15 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   TextFile log = open_activity_log(context);
   Rotation rotation = rotation_of(status);
 
-  write_line(console, {ZoneAdvance{}, rotation.console_message});
-  std::string line = "      * PRESCAN Status Changed to `" + std::string(rotation.new_status) + "'";
-  write_line(log, {line});
+  // Nothing is logged or told before the status has moved: a write-back
+  // that the file system refuses ends the run with no trace of a change.
   write_length_prefixed_field(caller.users, caller.record, record_length, field,
                               rotation.new_status);
   caller.users.close();
+  std::string line = "      * PRESCAN Status Changed to `" + std::string(rotation.new_status) + "'";
+  write_line(log, {line});
   log.close();
+  write_line(console, {ZoneAdvance{}, rotation.console_message});
 
   write_line(console, {});
   set_text_colour(console, 7);

@@ -3,7 +3,10 @@
 // no longer hold every whole byte, the requests of the last records are
 // found, and Ruskelby's write-back changes only the three bytes of the
 // caller's field.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -108,6 +111,85 @@ TEST_F(LargeUserFile, RuskelbyChangesOnlyTheThreeBytesOfTheLastRecord) {
   EXPECT_EQ(difference.offsets, (std::vector<std::uint64_t>{field, field + 1, field + 2}));
   EXPECT_EQ(difference.bytes, std::string("\x02"
                                           "AM"));
+}
+
+// A home on a file system that holds sparse files of any size (tmpfs), with
+// a user file of 2^54 bytes whose records are 2^52 bytes long: the caller's
+// record 2 begins at 2^53, past which a double holds only every second
+// whole number.
+class SparseHome {
+ public:
+  static constexpr std::uint64_t kRecord = std::uint64_t{1} << 52;
+
+  SparseHome() {
+    char pattern[] = "/dev/shm/bbs-sparse-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    path_ = pattern;
+    if (mkdir((path_ + "/Data").c_str(), 0755) != 0) return;
+    // 870 + size / 150 = 2^52 exactly, in single precision too.
+    ready_ = sized("ConfDesc.dat", 150 * (kRecord - 870)) &&
+             sized("Data/AllUsers.dat", 4 * kRecord) &&
+             put("Data/AllUsers.dat", 2 * kRecord + 4,
+                 "\x0a"
+                 "Far Caller") &&
+             put("Data/AllUsers.dat", 2 * kRecord + 259,
+                 "\x02"
+                 "AM") &&
+             put("NodeInfo.dat", 238 + 15,
+                 "\x0a"
+                 "Far Caller");
+  }
+  ~SparseHome() {
+    if (path_.empty()) return;
+    for (const char* name :
+         {"ConfDesc.dat", "Data/AllUsers.dat", "NodeInfo.dat", "Activity.001", "Error.log"})
+      unlink((path_ + "/" + name).c_str());
+    rmdir((path_ + "/Data").c_str());
+    rmdir(path_.c_str());
+  }
+  bool ready() const { return ready_; }
+  std::string homepath() const { return path_ + "/"; }
+  std::string bytes_at(const std::string& name, std::uint64_t offset, std::size_t count) const {
+    std::string bytes(count, '\0');
+    int fd = open((path_ + "/" + name).c_str(), O_RDONLY);
+    ssize_t got = pread(fd, bytes.data(), count, static_cast<off_t>(offset));
+    close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+ private:
+  bool sized(const std::string& name, std::uint64_t size) {
+    int fd = open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    bool done = fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    if (fd >= 0) close(fd);
+    return done;
+  }
+  bool put(const std::string& name, std::uint64_t offset, const std::string& bytes) {
+    int fd = open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    bool done = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                               static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) close(fd);
+    return done;
+  }
+
+  std::string path_;
+  bool ready_ = false;
+};
+
+TEST(PastTwoToThe53, RuskelbyFindsTheCallerAndWritesBackExactlyHisField) {
+  SparseHome home;
+  if (!home.ready()) GTEST_SKIP() << "no file system here holds sparse files of 2^59 bytes";
+  RunOptions options;
+  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
+  ProgramResult run = run_built_program(RUSKELBY_PATH, {"1"}, options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Afternoon PreScanned Packets Enabled"), std::string::npos);
+  const std::uint64_t field = 2 * SparseHome::kRecord + 259;
+  EXPECT_EQ(home.bytes_at("Data/AllUsers.dat", field - 2, 7), std::string("\0\0\x02PM\0\0", 7));
+  EXPECT_EQ(home.bytes_at("Data/AllUsers.dat", 2 * SparseHome::kRecord + 4, 11),
+            "\x0a"
+            "Far Caller");
 }
 
 }  // namespace

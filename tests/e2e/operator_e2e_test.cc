@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "tarvendo: the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ "
                  "field)\n"},
         StopCase{"no_data_directory", TARVENDO_PATH, "1", "no-data", 3,
-                 "tarvendo: Path not found (Data\\AllUsers.dat, opening for the existence test; "
+                 "tarvendo: Path not found (Data\\AllUsers.dat, the existence test; "
                  "0004:0001)\n"},
         StopCase{"no_home_directory", RUSKELBY_PATH, "1", "no-home", 3,
-                 "ruskelby: Path not found (NodeInfo.dat, opening for the existence test; "
+                 "ruskelby: Path not found (NodeInfo.dat, the existence test; "
                  "0005:0001)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -107,12 +107,14 @@ TEST_F(Ruskelby, TheNodeFileOfTheHomeDirectoryComesFirst) {
   EXPECT_NE(ruskelby(home, {"1"}).output.find("Current Caller is Home from Here"),
             std::string::npos);
   EXPECT_EQ(home.read("NodeInfo.dat"), home_nodes);
-  // Empty in the home directory: the data directory's is read, the empty one removed.
+  // Empty in the home directory: the data directory's is read, the empty one left as it is.
   home.write("NodeInfo.dat", "");
   ProgramResult run = ruskelby(home, {"1"});
   EXPECT_NE(run.output.find("Current Caller is Data from There"), std::string::npos);
-  EXPECT_FALSE(home.exists("NodeInfo.dat"));
+  EXPECT_TRUE(home.exists("NodeInfo.dat"));
+  EXPECT_EQ(home.read("NodeInfo.dat"), "");
   // Only in the data directory.
+  home.remove("NodeInfo.dat");
   EXPECT_NE(ruskelby(home, {"1"}).output.find("Current Caller is Data from There"),
             std::string::npos);
 }

@@ -117,7 +117,9 @@ TEST_P(TarvendoStops, LeaveTheOldBatchFileAndLogTheMessage) {
   EXPECT_EQ(run.output, tarvendo_banner() + alert(c.message));
   EXPECT_EQ(home.read("PreScan.bat"), "old batch\r\n");
   EXPECT_EQ(home.read("Error.log"), error_entry("Tarvendo", c.message));
-  EXPECT_FALSE(home.exists(c.missing));
+  // The test neither creates nor removes: the host may be writing it anew.
+  EXPECT_EQ(home.exists(c.missing), c.empty);
+  if (c.empty) EXPECT_EQ(home.read(c.missing), "");
   EXPECT_FALSE(home.exists("Activity.001"));
 }
 

@@ -4,11 +4,19 @@
 // Nothing is locked, so what must hold is that every run ends normally (the
 // stranger's in the foreseen stop), the file keeps its size and no byte but
 // the callers' status fields differs from what the other program wrote.
+// Then the shared text files: eight nodes stopping at once into one
+// Error.log, runs appending to one activity log at once, and two Tarvendo
+// runs in one home, where the second is refused while the first writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -175,6 +183,142 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
   }
   for (std::size_t i = 0; i < size; ++i)
     ASSERT_EQ(actual[i], expected[i]) << "byte at 0-based offset " << i;
+}
+
+// Lets every thread go at the same moment.
+class StartingLine {
+ public:
+  explicit StartingLine(int runners) : waiting_(runners) {}
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (--waiting_ == 0) go_.notify_all();
+    go_.wait(lock, [&] { return waiting_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable go_;
+  int waiting_;
+};
+
+// Runs the program once on each node at the same moment, `rounds` times.
+std::vector<ProgramResult> run_at_once(const std::string& program, const std::string& home,
+                                       const std::vector<std::string>& nodes, int rounds,
+                                       const std::function<void()>& before_round) {
+  std::vector<ProgramResult> results;
+  for (int round = 0; round < rounds; ++round) {
+    before_round();
+    StartingLine line(static_cast<int>(nodes.size()));
+    std::vector<ProgramResult> round_results(nodes.size());
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      runs.emplace_back([&, i] {
+        RunOptions options;
+        options.fake_time = "";
+        options.environment = {{"WCNODEID", nodes[i]}, {"HOMEPATH", home}};
+        line.wait();
+        round_results[i] = run_built_program(program, {"1"}, options);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    results.insert(results.end(), round_results.begin(), round_results.end());
+  }
+  return results;
+}
+
+constexpr int kRounds = 25;
+
+// Each round starts without an Error.log, so all eight find none and
+// create it at once.
+TEST(ConcurrentStops, EightNodesStoppingAtOnceLoseNoEntry) {
+  TempHome home;
+  home.build(busy_host());
+  std::vector<std::string> strangers;
+  for (int n = 0; n < 8; ++n) strangers.push_back(std::to_string(kStrangerNode));
+  int entries = 0;
+  std::vector<ProgramResult> results =
+      run_at_once(RUSKELBY_PATH, home.homepath(), strangers, kRounds, [&] {
+        if (home.exists("Error.log")) entries += count_of(home.read("Error.log"), "\r\n*** ");
+        if (home.exists("Error.log")) home.remove("Error.log");
+      });
+  entries += count_of(home.read("Error.log"), "\r\n*** ");
+  for (const ProgramResult& result : results) EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(entries, 8 * kRounds);
+  const std::string entry_end = "\r\n*** Can't Find Current Callers Record!! ***\r\n";
+  // The last round's file holds whole entries only.
+  std::string errors = home.read("Error.log");
+  EXPECT_EQ(count_of(errors, std::string(79, '-') + "\r\n"), 8);
+  EXPECT_EQ(count_of(errors, entry_end), 8);
+  EXPECT_EQ(count_of(errors, "\r\n"), 3 * 8);
+}
+
+TEST(ConcurrentAppends, RunsOnOneNodeAtOnceEachAddTheirLine) {
+  TempHome home;
+  home.build(busy_host());
+  std::vector<std::string> same_node(8, "1");
+  std::vector<ProgramResult> results =
+      run_at_once(RUSKELBY_PATH, home.homepath(), same_node, kRounds, [] {});
+  for (const ProgramResult& result : results) EXPECT_EQ(result.status, 0) << result.output;
+  std::string log = home.read("Activity.001");
+  EXPECT_EQ(count_of(log, "\r\n"), 8 * kRounds);
+  EXPECT_EQ(count_of(log, "      * PRESCAN Status Changed to `"), 8 * kRounds);
+}
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// Tarvendo held up for a second just before it moves its batch file into
+// place, so that a second run surely starts while it still holds the file.
+ProgramResult slow_tarvendo(const std::string& home, const std::string& time) {
+  // The leak check of a sanitized build cannot run under a tracer.
+  std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home, "TZ=UTC",
+                                          "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& variable : fixed_clock_variables(time)) environment.push_back(variable);
+  return run_process(
+      {kStrace, "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+       "inject=rename,renameat,renameat2:delay_enter=1000000", TARVENDO_PATH, "1"},
+      environment, {});
+}
+
+bool exists_at(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+TEST(TwoBatchRuns, TheSecondIsRefusedWhileTheFirstWritesAndTheyNeverMix) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << kStrace << " is not there (Debian: strace)";
+  struct Case {
+    const char* second;
+    const char* argument;  // in the morning the @MEMO2@ field holds no request
+  };
+  for (const Case& c : {Case{"with requests", "1"}, Case{"without requests", "2"}}) {
+    TempHome home;
+    home.build(busy_host());
+    std::string expected = "@Echo Off\r\n";
+    for (int r = 1; r <= kUsers; ++r) {
+      if (r % 2 && !(r >= kFirstCaller && r < kFirstCaller + kNodes))
+        expected += "TomCat Other " + std::to_string(r) + " /PreScan\r\n";
+    }
+    ProgramResult first;
+    std::thread writer([&] { first = slow_tarvendo(home.homepath(), "1993-02-24 09:15:00"); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The first has begun its batch file, under either name.
+    while (!exists_at(home.path() + "/PreScan.new") && !exists_at(home.path() + "/PreScan.bat") &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RunOptions options;
+    options.environment = {{"WCNODEID", "2"}, {"HOMEPATH", home.homepath()}};
+    ProgramResult second = run_built_program(TARVENDO_PATH, {c.argument}, options);
+    writer.join();
+
+    EXPECT_EQ(second.status, 3) << c.second << ": " << second.output;
+    EXPECT_NE(second.output.find("\r\nPermission denied in module TARVENDO at address 0007:0003"),
+              std::string::npos)
+        << c.second << ": " << second.output;
+    EXPECT_EQ(first.status, 0) << c.second << ": " << first.output;
+    EXPECT_EQ(home.read("PreScan.bat"), expected) << c.second;
+    EXPECT_FALSE(home.exists("PreScan.new")) << c.second;
+    EXPECT_FALSE(home.exists("Activity.002")) << c.second;
+  }
 }
 
 }  // namespace

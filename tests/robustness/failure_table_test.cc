@@ -6,6 +6,8 @@
 // POSIX never gives for these files go through the memory file system.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -54,6 +56,17 @@ void link_to_dev_full(const std::string& path) {
   ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
 }
 
+void make_fifo(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+}
+
+// A node of the device that /dev/full is, made under the path.
+void make_device(const std::string& path) {
+  struct stat full;
+  ASSERT_EQ(stat("/dev/full", &full), 0);
+  ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, full.st_rdev), 0) << path;
+}
+
 struct RealFailure {
   const char* name;
   Program program;
@@ -64,6 +77,9 @@ struct RealFailure {
   // When set, the run may hold no more files than this, standard input and
   // output and error included.
   int open_files = 0;
+  // When set, no file may grow or be written past this many bytes: the
+  // write there fails as on a full disk.
+  int file_size = 0;
 };
 
 void PrintTo(const RealFailure& failure, std::ostream* out) {
@@ -83,19 +99,23 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
 
   std::string program = failure.program == Program::Tarvendo ? TARVENDO_PATH : RUSKELBY_PATH;
   std::vector<std::string> args = {"1"};
-  if (failure.open_files > 0) {
+  if (failure.open_files > 0 || failure.file_size > 0) {
 #ifdef BBS_SANITIZED
-    GTEST_SKIP() << "the sanitizers' runtime needs file handles of its own";
+    if (failure.open_files > 0)
+      GTEST_SKIP() << "the sanitizers' runtime needs file handles of its own";
 #endif
     if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not there";
+    std::string limits;
     // Handles the test process leaves open would count against the limit;
     // the time-faking library keeps one of its own (its shared memory).
-    const int limit = failure.open_files + 1;
+    if (failure.open_files > 0) limits += " --nofile=" + std::to_string(failure.open_files + 1);
+    // Ignored, the signal of the size limit leaves the write to fail.
+    if (failure.file_size > 0) limits += " --fsize=" + std::to_string(failure.file_size);
     args = {
         "-c",
         "for fd in /proc/self/fd/*; do fd=${fd##*/}; [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
-        "done; exec " +
-            std::string(kPrlimit) + " --nofile=" + std::to_string(limit) + " \"$0\" 1",
+        "done; trap '' XFSZ; exec " +
+            std::string(kPrlimit) + limits + " \"$0\" 1",
         program};
     program = "/bin/bash";
   }
@@ -106,7 +126,11 @@ TEST_P(RealFailureTest, EndsWithTheFatalReportAndLogsNothing) {
                                "\r\n"),
             std::string::npos)
       << result.output;
-  EXPECT_FALSE(home.exists("Error.log") && !home.read("Error.log").empty());
+  // A pipe at the name would hold the reading.
+  struct stat log;
+  bool written = stat((home.path() + "/Error.log").c_str(), &log) == 0 && S_ISREG(log.st_mode) &&
+                 log.st_size > 0;
+  EXPECT_FALSE(written);
 }
 
 const RealFailure kRealFailures[] = {
@@ -134,12 +158,36 @@ const RealFailure kRealFailures[] = {
        home.make_directory("Error.log");
      },
      "Path/File access error", "0001:0001"},
-    {"FullDiskUnderBatchFile", Program::Tarvendo,
-     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/PreScan.bat"); }, "Disk full",
-     "0007:0006"},
+    // The batch file is written beside its name: its first bytes pass the limit.
+    {"FullDiskUnderBatchFile", Program::Tarvendo, [](TempHome&, auto&) {}, "Disk full", "0007:0006",
+     0, 5},
+    // The write-back lies below the limit; the log's end lies past it.
     {"FullDiskUnderActivityLog", Program::Ruskelby,
-     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/Activity.001"); }, "Disk full",
-     "0002:0006"},
+     [](TempHome& home, auto&) { home.write("Activity.001", std::string(3000, 'o')); }, "Disk full",
+     "0002:0006", 0, 2900},
+    // A pipe, or a device, where an output file goes: refused at once, not
+    // waited on while the user file is held open.
+    {"PipeWhereBatchFileGoes", Program::Tarvendo,
+     [](TempHome& home, auto&) { make_fifo(home.path() + "/PreScan.bat"); }, "Device I/O error",
+     "0007:0003"},
+    {"DeviceWhereBatchFileGoes", Program::Tarvendo,
+     [](TempHome& home, auto&) { make_device(home.path() + "/PreScan.bat"); }, "Device I/O error",
+     "0007:0003"},
+    {"PipeWhereActivityLogGoes", Program::Ruskelby,
+     [](TempHome& home, auto&) { make_fifo(home.path() + "/Activity.001"); }, "Device I/O error",
+     "0002:0003"},
+    {"LinkToADeviceWhereActivityLogGoes", Program::Ruskelby,
+     [](TempHome& home, auto&) { link_to_dev_full(home.path() + "/Activity.001"); },
+     "Device I/O error", "0002:0003"},
+    {"PipeWhereTarvendosActivityLogGoes", Program::Tarvendo,
+     [](TempHome& home, auto&) { make_fifo(home.path() + "/Activity.001"); }, "Device I/O error",
+     "0002:0003"},
+    {"PipeWhereErrorLogGoes", Program::Tarvendo,
+     [](TempHome& home, auto&) {
+       home.remove("ConfDesc.dat");
+       make_fifo(home.path() + "/Error.log");
+     },
+     "Device I/O error", "0001:0001"},
     {"NameTooLong", Program::Tarvendo,
      [](TempHome& home, auto& env) {
        env["HOMEPATH"] = home.homepath() + std::string(300, 'H') + "/";
@@ -206,11 +254,12 @@ TEST_P(SeamFailureTest, EndsWithTheFatalReportAndLogsNothing) {
 }
 
 const SeamFailure kSeamFailures[] = {
+    // The existence test opens nothing: the opening after it is refused.
     {"UserFileHeldByAnotherProgram", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Open, FsError::ShareViolation);
      },
-     "Permission denied", "0004:0001"},
+     "Permission denied", "0004:0003"},
     {"ActivityLogLockedByAnotherProgram", Program::Ruskelby,
      [](FakeHost& host) {
        host.files.fail("BBS/Activity.001", FileOperation::Open, FsError::ShareViolation);
@@ -221,13 +270,12 @@ const SeamFailure kSeamFailures[] = {
        host.environment.variables["WCNODEID"] = "2";  // nobody on node 2
        host.files.fail("BBS/Error.log", FileOperation::Open, FsError::DirectoryFull);
      },
-     "Too many files", "0001:0001"},
-    {"EmptyFileThatCannotBeRemoved", Program::Tarvendo,
+     "Too many files", "0001:0003"},
+    {"ExistenceTestRefused", Program::Tarvendo,
      [](FakeHost& host) {
-       host.files.put("BBS/ConfDesc.dat", "");
-       host.files.fail("BBS/ConfDesc.dat", FileOperation::Remove, FsError::AccessDenied);
+       host.files.fail("BBS/ConfDesc.dat", FileOperation::Probe, FsError::AccessDenied);
      },
-     "Path/File access error", "0003:0002"},
+     "Path/File access error", "0003:0001"},
     {"FullDiskUnderErrorLog", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.put("BBS/ConfDesc.dat", "");
@@ -244,14 +292,14 @@ const SeamFailure kSeamFailures[] = {
      "Device I/O error", "0004:0005"},
     {"BadNameOfTheNodeFile", Program::Ruskelby,
      [](FakeHost& host) {
-       host.files.fail("BBS/NodeInfo.dat", FileOperation::Open, FsError::BadName);
+       host.files.fail("BBS/NodeInfo.dat", FileOperation::Probe, FsError::BadName);
      },
      "Bad file name", "0005:0001"},
     {"NoSharedOpening", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.fail("BBS/ConfDesc.dat", FileOperation::Open, FsError::NoSharing);
      },
-     "Advanced feature unavailable", "0003:0001"},
+     "Advanced feature unavailable", "0003:0003"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seam, SeamFailureTest, ::testing::ValuesIn(kSeamFailures),

@@ -9,8 +9,11 @@ namespace {
 
 class MemoryFile : public FileHandle {
  public:
-  MemoryFile(MemoryFileSystem& fs, std::string path, OpenAccess access)
-      : fs_(fs), path_(std::move(path)), access_(access) {}
+  MemoryFile(MemoryFileSystem& fs, std::string path, OpenAccess access, bool exclusive)
+      : fs_(fs), path_(std::move(path)), access_(access), exclusive_(exclusive) {}
+  ~MemoryFile() override {
+    if (exclusive_) fs_.release(path_);
+  }
 
   FsError size(std::uint64_t* bytes) override {
     if (FsError e = fs_.injected(path_, FileOperation::Size); e != FsError::None) return e;
@@ -52,6 +55,10 @@ class MemoryFile : public FileHandle {
     return FsError::None;
   }
 
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+    return write_at(fs_.bytes_of(path_).size(), data, count, put);
+  }
+
   FsError truncate(std::uint64_t size) override {
     if (FsError e = fs_.injected(path_, FileOperation::Truncate); e != FsError::None) return e;
     fs_.bytes_of(path_).resize(size);
@@ -64,6 +71,7 @@ class MemoryFile : public FileHandle {
   MemoryFileSystem& fs_;
   std::string path_;
   OpenAccess access_;
+  bool exclusive_;
 };
 
 }  // namespace
@@ -155,15 +163,43 @@ FsError MemoryFileSystem::injected(const std::string& path, FileOperation operat
   return it == failures_.end() ? FsError::None : it->second;
 }
 
-FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, OpenShare,
+FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, OpenShare share,
                                std::unique_ptr<FileHandle>* file) {
   ++opens_;
   std::string path = normal(dos_path);
   if (FsError e = injected(path, FileOperation::Open); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (directories_.count(path)) return FsError::AccessDenied;
+  bool exclusive = share == OpenShare::Compatibility;
+  if (exclusive && !held_.insert(path).second) return FsError::ShareViolation;
   files_.try_emplace(path);
-  *file = std::make_unique<MemoryFile>(*this, path, access);
+  *file = std::make_unique<MemoryFile>(*this, path, access, exclusive);
+  return FsError::None;
+}
+
+FsError MemoryFileSystem::probe(std::string_view dos_path, FileProbe* found) {
+  *found = FileProbe{};
+  std::string path = normal(dos_path);
+  if (FsError e = injected(path, FileOperation::Probe); e != FsError::None) return e;
+  if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
+  if (directories_.count(path)) return FsError::AccessDenied;
+  auto it = files_.find(path);
+  if (it == files_.end()) return FsError::None;
+  found->exists = true;
+  found->bytes = it->second.size();
+  return FsError::None;
+}
+
+FsError MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  std::string source = normal(from);
+  std::string target = normal(to);
+  if (FsError e = injected(source, FileOperation::Rename); e != FsError::None) return e;
+  if (!directories_.count(directory_of(target))) return FsError::PathNotFound;
+  auto it = files_.find(source);
+  if (it == files_.end()) return FsError::PathNotFound;
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[target] = std::move(bytes);
   return FsError::None;
 }
 

@@ -13,7 +13,7 @@
 
 namespace bbs::testing {
 
-enum class FileOperation { Open, Size, Read, Write, Truncate, Close, Remove };
+enum class FileOperation { Open, Probe, Size, Read, Write, Truncate, Close, Remove, Rename };
 
 // One call of a handle's read_at or write_at, as the program made it.
 struct Transfer {
@@ -51,7 +51,10 @@ class MemoryFileSystem : public FileSystem {
 
   FsError open(std::string_view path, OpenAccess access, OpenShare share,
                std::unique_ptr<FileHandle>* file) override;
+  FsError probe(std::string_view path, FileProbe* found) override;
   FsError remove(std::string_view path) override;
+  // Moves the bytes; the source path must exist.
+  FsError rename(std::string_view from, std::string_view to) override;
   bool is_directory(std::string_view path) override;
 
   // For the handles.
@@ -61,6 +64,8 @@ class MemoryFileSystem : public FileSystem {
   void count_write(const std::string& path, std::uint64_t offset, const std::uint8_t* data,
                    std::size_t count);
   std::size_t* space_of(const std::string& path);
+  // A compatibility-mode opening holds its path until its handle is gone.
+  void release(const std::string& path) { held_.erase(path); }
   bool locked(const std::string& path, std::uint64_t offset, std::size_t count) const;
   void read_done(const std::string& path, std::uint64_t offset, std::size_t count);
 
@@ -72,6 +77,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories_;
   std::map<std::pair<std::string, FileOperation>, FsError> failures_;
   std::map<std::string, std::size_t> space_;
+  std::set<std::string> held_;
   std::multimap<std::string, std::pair<std::uint64_t, std::uint64_t>> locks_;
   std::map<std::string, std::function<void(std::uint64_t, std::size_t)>> after_read_;
   std::vector<Transfer> transfers_;

@@ -2,6 +2,7 @@
 // row by row and in colour, the key press after a fatal report, and the
 // terminal left in good order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -313,6 +314,55 @@ TEST_F(TerminalRun, InterruptWhileWaitingPutsTheTerminalBack) {
       EXPECT_EQ(row[column].foreground, -1) << "colour left set";
   }
   EXPECT_TRUE(found);
+}
+
+// The run under an interactive shell, with its job control, as at a
+// prompt (a shell that is not interactive leaves the terminal's stop signals
+// ignored in its jobs): `script` runs after it in the same shell.
+PaneRun under_job_control(PaneRun run, const std::string& job, const std::string& script) {
+  std::vector<std::string> args = {"--norc", "--noprofile",       "-i",
+                                   "-c",     job + "; " + script, run.program};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  run.program = "/bin/bash";
+  run.args = args;
+  return run;
+}
+
+// Only the terminal's foreground may ask it anything: a run in the
+// background would be stopped for trying, before it does anything.
+TEST_F(TerminalRun, ARunInTheBackgroundAsksTheTerminalNothing) {
+  home.build(parse_description("conferences 10\nuser Ann Smith|AM|PM\nnode 1|Ann Smith|Leeds\n"));
+  start(under_job_control(ruskelby(), "\"$0\" \"$1\" & sleep 1", "jobs; wait $!"));
+  EXPECT_EQ(status(), "0\n");
+  EXPECT_TRUE(pane.wait_for_text("Afternoon PreScanned Packets Enabled", 2000));
+}
+
+// Ctrl-Z at the key press: the shell gets its terminal back as it was, and
+// after fg the run has its modes and its scroll region again.
+TEST_F(TerminalRun, StoppedWhileWaitingGivesTheTerminalBackAndTakesItAgainOnContinuing) {
+  PaneRun run = ruskelby({{"WCNODEID", "1"}, {"HOMEPATH", "/nonexistent/bbs/"}});
+  run.before = kFullScreen;  // from row 25, so the window scrolls in a region
+  std::string dir = shell_quoted(pane.directory());
+  start(under_job_control(run, "\"$0\" \"$1\"",
+                          "stty -a >" + dir + "/stopped.tmp; mv " + dir + "/stopped.tmp " + dir +
+                              "/stopped; sleep 1; fg"));
+  ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
+  std::string region = pane.format("#{scroll_region_upper} #{scroll_region_lower}");
+  ASSERT_NE(region, "0 24");
+  pane.send_keys({"C-z"});
+  std::string stopped = pane.wait_for_file("stopped");
+  EXPECT_NE(stopped.find(" icanon"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find(" echo "), std::string::npos) << stopped;
+  expect_no_scroll_region();
+  // fg has continued the run by the time the region is set again.
+  for (int i = 0; i < 100 && pane.format("#{scroll_region_upper} #{scroll_region_lower}") != region;
+       ++i)
+    usleep(20000);
+  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), region);
+  pane.send_keys({"x"});  // one key, no Enter: the modes are applied again
+  EXPECT_EQ(pane.wait_for_file("status", 3000), "3\n");
+  expect_modes_restored();
+  expect_no_scroll_region();
 }
 
 TEST_F(TerminalRun, NoColourSequenceWhereNoColorIsSet) {

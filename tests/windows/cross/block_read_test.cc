@@ -45,6 +45,9 @@ class LockedRangeFile : public FileHandle {
                    std::size_t* put) override {
     return file_->write_at(offset, data, count, put);
   }
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+    return file_->append(data, count, put);
+  }
   FsError truncate(std::uint64_t bytes) override { return file_->truncate(bytes); }
   FsError close() override { return file_->close(); }
 
@@ -65,7 +68,13 @@ class LockingFileSystem : public FileSystem {
       *file = std::make_unique<LockedRangeFile>(std::move(real), locked_, &reads);
     return error;
   }
+  FsError probe(std::string_view path, FileProbe* found) override {
+    return files_.probe(path, found);
+  }
   FsError remove(std::string_view path) override { return files_.remove(path); }
+  FsError rename(std::string_view from, std::string_view to) override {
+    return files_.rename(from, to);
+  }
   int reads = 0;
 
  private:

@@ -1,5 +1,6 @@
 // Files on Windows: openings with real share modes against another holder,
-// the three ways of opening, transfers at explicit offsets and the kinds of
+// the three ways of opening, transfers at explicit offsets and at the end,
+// the test that opens nothing, the move into place, and the kinds of
 // refusal, on a temporary directory of the real file system.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -142,6 +143,76 @@ TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
     }
   }
   EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::ShareViolation);
+}
+
+// The test of whether a file is there opens nothing, so it is not refused by
+// a holder that shares nothing, and it creates no file.
+TEST_F(WindowsFiles, TheProbeOpensAndCreatesNothing) {
+  FileProbe found;
+  EXPECT_EQ(files_->probe(path("ConfDesc.dat"), &found), FsError::None);
+  EXPECT_FALSE(found.exists);
+  EXPECT_EQ(GetFileAttributesA(path("ConfDesc.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+  HANDLE held = other_opens("AllUsers.dat", kReadWrite, 0);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(held, "abc", 3, &put, nullptr));
+  EXPECT_EQ(files_->probe(path("AllUsers.dat"), &found), FsError::None);
+  EXPECT_TRUE(found.exists);
+  EXPECT_EQ(found.bytes, 3u);
+  ASSERT_TRUE(CreateDirectoryA(path("Data").c_str(), nullptr));
+  EXPECT_EQ(files_->probe(path("Data"), &found), FsError::AccessDenied);
+  EXPECT_EQ(files_->probe(path("Missing\\AllUsers.dat"), &found), FsError::PathNotFound);
+}
+
+// Another program's line that arrives after the opening stays; the append
+// follows it.
+TEST_F(WindowsFiles, AnAppendGoesToTheEndAsItStandsThen) {
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  HANDLE other = other_opens("Activity.001", kReadWrite, kShareAll);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(other, "theirs", 6, &written, nullptr));
+  const std::uint8_t mine[] = {'m', 'i', 'n', 'e'};
+  std::size_t put = 0;
+  ASSERT_EQ(file->append(mine, 4, &put), FsError::None);
+  EXPECT_EQ(put, 4u);
+  std::uint8_t back[16] = {};
+  std::size_t got = 0;
+  ASSERT_EQ(file->read_at(0, back, sizeof back, &got), FsError::None);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), got), "theirsmine");
+}
+
+// Moved while still held, so that no other run can take it over between
+// the last line and the move; the file of an earlier run is replaced.
+TEST_F(WindowsFiles, TheBatchFileMovesIntoPlaceWhileStillHeld) {
+  HANDLE old = other_opens("PreScan.bat", GENERIC_WRITE, kShareAll);
+  ASSERT_NE(old, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(old, "old", 3, &written, nullptr));
+  CloseHandle(old);
+  others_.pop_back();
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &file), FsError::None);
+  const std::uint8_t line[] = {'@', 'E', 'c', 'h', 'o'};
+  std::size_t put = 0;
+  ASSERT_EQ(file->write_at(0, line, 5, &put), FsError::None);
+  std::unique_ptr<FileHandle> second;
+  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &second),
+            FsError::ShareViolation);
+  EXPECT_EQ(files_->rename(path("PreScan.new"), path("PreScan.bat")), FsError::None);
+  EXPECT_EQ(file->close(), FsError::None);
+  EXPECT_EQ(GetFileAttributesA(path("PreScan.new").c_str()), INVALID_FILE_ATTRIBUTES);
+  FileProbe found;
+  EXPECT_EQ(files_->probe(path("PreScan.bat"), &found), FsError::None);
+  EXPECT_EQ(found.bytes, 5u);
+}
+
+// A file put in place anew keeps the name of the one it replaces.
+TEST_F(WindowsFiles, SpelledGivesTheNameTheDirectoryHolds) {
+  ASSERT_NE(other_opens("PRESCAN.BAT", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files_->spelled(path("PreScan.bat")), path("PRESCAN.BAT"));
+  EXPECT_EQ(files_->spelled(path("Missing.bat")), path("Missing.bat"));
 }
 
 TEST_F(WindowsFiles, AReadOnlyFileOpensOnlyForReading) {
