@@ -56,6 +56,7 @@ renders_cleanly() {
 
 check_install() {
   need man faketime readelf zcat
+  "$source/tests/support/tidy-clock-segments"
   prefix=$work/prefix
   "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; return; }
