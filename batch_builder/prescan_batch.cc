@@ -52,9 +52,9 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   // A DOS tree's PRESCAN.BAT keeps its name.
   std::string path = files.spelled(context.home_path + "PreScan.bat");
   TextFile file =
-      open_text_for_output(context, writing_path, Site::BatchFile, OpenShare::Exclusive);
+      open_text_for_output(context, writing_path, Site::BatchFile, OpenShare::Compatibility);
   // From here on the batch file of an earlier run is gone, as if emptied.
-  if (FsError error = files.remove(path); error != FsError::None) {
+  if (FsError error = files.remove(path); !removed(error)) {
     files.remove(writing_path);
     unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
@@ -85,7 +85,7 @@ void PreScanBatch::close() {
 
 // Removed while still held, for the same reason.
 void PreScanBatch::discard() {
-  if (FsError error = context_->platform.files->remove(writing_path_); error != FsError::None)
+  if (FsError error = context_->platform.files->remove(writing_path_); !removed(error))
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Remove});
   finished_ = true;
   file_.abandon();

@@ -25,7 +25,7 @@ constexpr std::size_t kLongestBatchLine = 127;
 // The batch file is written under a name of its own beside PreScan.bat and
 // moved into place whole, so that the command interpreter never finds half
 // of it, and a link at PreScan.bat is replaced, not written through. The
-// file being written is held Exclusive: a second run in the same home is
+// file being written is held in the compatibility mode: a second run in the same home is
 // refused while it is open. One left by a run that was killed holds nobody
 // out and is taken over by the next run.
 class PreScanBatch {

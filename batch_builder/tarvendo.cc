@@ -1,10 +1,10 @@
 #include "tarvendo.h"
 
 #include "block_reader.h"
+#include "clock_text.h"
 #include "console.h"
 #include "numeric_value.h"
 #include "operator_note.h"
-#include "stops.h"
 #include "text_output.h"
 #include "user_file.h"
 
@@ -21,10 +21,8 @@ const ProgramTexts kTarvendoTexts = {
 
 namespace {
 
-// Wipes what a longer line left on the row.
-constexpr std::string_view kBlanks20 = "                    ";
-// Brings the cursor back up so that the next line covers the progress line.
-constexpr std::string_view kCursorUp = "\x1e";
+// Twenty blanks after a line wipe what a longer line left on the row.
+constexpr std::string_view kWipeRestOfRow = "                    ";
 
 }  // namespace
 
@@ -43,7 +41,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
     std::string name =
         read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField);
     std::string status = read_length_prefixed_field(blocks, record, geometry.record_length, field);
-    write_line(console, {"Checking ", name, kBlanks20, kCursorUp});
+    write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
     if (status != tag) continue;
     if (std::string why = batch_line_refusal(name); !why.empty()) {
       // Told apart from a user who did not ask: his status says he did.
@@ -78,10 +76,10 @@ void run_tarvendo(const RunContext& context) {
   user_file.users.close();
 
   if (requests == 0) {
-    write_line(console, {"No PreScans Required Today", kBlanks20});
+    write_line(console, {"No PreScans Required Today", kWipeRestOfRow});
     return;
   }
-  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kBlanks20});
+  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});
   record_prescan_run(context, requests);
   set_text_colour(console, 7);
 }

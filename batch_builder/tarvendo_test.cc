@@ -100,6 +100,13 @@ TEST_F(Batch, ASecondRunWhileOneWritesIsRefusedAndTheFirstGoesOn) {
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
 }
 
+TEST_F(Batch, ABatchFileThatAnotherProgramRemovedFirstCountsAsRemoved) {
+  PreScanBatch batch = PreScanBatch::create(context);
+  host.files.fail("BBS/PreScan.new", FileOperation::Remove, FsError::FileNotFound);
+  batch.discard();
+  EXPECT_EQ(host.terminal.written, "");
+}
+
 TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRunAndKeepsTheOldOne) {
   host.files.put("BBS/PreScan.bat", "old");
   host.files.fail("BBS/PreScan.new", FileOperation::Open, FsError::ShareViolation);

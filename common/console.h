@@ -7,6 +7,7 @@
 
 #include "platform.h"
 #include "screen.h"
+#include "screen_renderer.h"
 #include "text_output.h"
 
 namespace bbs {
@@ -19,10 +20,6 @@ class Console : public LineSink {
   virtual void show() = 0;
   // Puts the terminal back in order at the end of the run.
   virtual void finish() = 0;
-};
-
-struct ConsoleOptions {
-  bool colour = true;  // false where NO_COLOR is set
 };
 
 // A console for the terminal or, when standard output is redirected, for the
@@ -50,8 +47,8 @@ class StreamConsole : public Console {
   int column_ = 0;
 };
 
-// The screen model with the terminal drawn from it; each line reaches the
-// terminal in one write.
+// The screen model with the terminal drawn from it by a renderer; each line
+// reaches the terminal at once.
 class ScreenConsole : public Console {
  public:
   ScreenConsole(Terminal& terminal, ConsoleOptions options);
@@ -68,10 +65,8 @@ class ScreenConsole : public Console {
   const Screen& screen() const { return screen_; }
 
  private:
-  class Renderer;
-  Terminal& terminal_;
   Screen screen_;
-  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<ScreenRenderer> renderer_;
 };
 
 // The console's colour: the foreground from the PC palette, the background

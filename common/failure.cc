@@ -34,6 +34,7 @@ namespace {
 bool common_failure(FsError error, Failure* out) {
   switch (error) {
     case FsError::PathNotFound:
+    case FsError::FileNotFound:
       *out = Failure::PathNotFound;
       return true;
     case FsError::ShareViolation:
@@ -59,9 +60,9 @@ bool common_failure(FsError error, Failure* out) {
 }  // namespace
 
 Failure failure_of_opening(FsError error, OpeningKind kind) {
+  if (error == FsError::DirectoryFull || error == FsError::DiskFull) return Failure::TooManyFiles;
   Failure failure;
   if (common_failure(error, &failure)) return failure;
-  if (error == FsError::DirectoryFull) return Failure::TooManyFiles;
   if (error == FsError::NoFreeHandle && kind == OpeningKind::Output) return Failure::TooManyFiles;
   return Failure::PathFileAccessError;
 }
@@ -76,6 +77,10 @@ Failure failure_of_removal(FsError error) {
   Failure failure;
   if (error != FsError::DiskFull && common_failure(error, &failure)) return failure;
   return Failure::PathFileAccessError;
+}
+
+bool removed(FsError error) {
+  return error == FsError::None || error == FsError::FileNotFound;
 }
 
 }  // namespace bbs

@@ -14,8 +14,9 @@ enum class FsError {
   AccessDenied,    // write-protected, read-only medium, a directory in the way
   ShareViolation,  // another program's share mode or lock excludes this
   NoFreeHandle,    // the process or the system has no file handle left
+  FileNotFound,    // the file is not there (met by a removal; an opening creates it)
   DirectoryFull,   // the directory has no free entry for a new file
-  DiskFull,        // a write was refused or cut short for want of space
+  DiskFull,        // a write or a creation was refused for want of space
   BadName,         // the path holds what no file name can hold
   DeviceError,     // the device behind the path failed
   NoSharing,       // the system cannot open files shared
@@ -41,8 +42,14 @@ std::string_view failure_message(Failure failure);
 // differently for a shared opening and for an output opening.
 enum class OpeningKind { Shared, Output };
 
+// An opening creates a file that is not there, so a want of space while
+// opening is a directory with no room for one more entry.
 Failure failure_of_opening(FsError error, OpeningKind kind);
 Failure failure_of_transfer(FsError error);  // a read, write, size or close
 Failure failure_of_removal(FsError error);
+
+// Whether a removal left the file gone: one that was gone already counts,
+// since another program may remove it first.
+bool removed(FsError error);
 
 }  // namespace bbs

@@ -4,38 +4,32 @@
 
 namespace bbs {
 
-namespace {
-
-constexpr int kTabWidth = 8;
-
-}  // namespace
-
 void PlainConsole::write_text(std::string_view bytes) {
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     back_up_ = false;
     switch (byte) {
-      case 7:
+      case kBell:
         pending_ += '\a';
         break;
-      case 10:
-      case 13:
+      case kLineFeed:
+      case kReturn:
         new_row();
         break;
-      case 9:
+      case kTab:
         do {
           glyph(' ');
         } while (column_ % kTabWidth != 0);
         break;
-      case 30:
+      case kCursorUp[0]:
         back_up_ = true;
         break;
       // Moves and clearing that plain text cannot make are left out.
-      case 11:
-      case 12:
-      case 28:
-      case 29:
-      case 31:
+      case kHome:
+      case kFormFeed:
+      case kCursorRight:
+      case kCursorLeft:
+      case kCursorDown:
         break;
       default:
         glyph(byte);

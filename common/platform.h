@@ -17,8 +17,9 @@ namespace bbs {
 enum class OpenAccess { ReadWrite, WriteOnly, ReadOnly };
 
 // DenyNone lets other programs read, write and delete the file while it is
-// open; Exclusive is the compatibility mode that keeps other writers out.
-enum class OpenShare { DenyNone, Exclusive };
+// open; Compatibility is DOS's compatibility mode, which keeps other writers
+// out.
+enum class OpenShare { DenyNone, Compatibility };
 
 // An open file, reached at explicit byte offsets (0-based). Destroying it
 // closes it and ignores any error; close() reports one.
@@ -48,7 +49,7 @@ struct FileProbe {
 // Paths are given as the programs form them: DOS style, backslashes as
 // separators, any case. Opening creates a file that does not exist, under the
 // spelling given. A name that is a device, a pipe or a socket is refused
-// (DeviceError) without waiting for the other end. An Exclusive opening is
+// (DeviceError) without waiting for the other end. A Compatibility opening is
 // refused with ShareViolation while another keeps the file that way.
 class FileSystem {
  public:
@@ -60,7 +61,7 @@ class FileSystem {
   // A name that is a device or a pipe is refused (DeviceError).
   virtual FsError remove(std::string_view path) = 0;
   // Moves the file to the new name in one step, replacing what is there (a
-  // link is replaced, not followed). The file may still be open Exclusive.
+  // link is replaced, not followed). The file may still be open in the compatibility mode.
   virtual FsError rename(std::string_view from, std::string_view to) = 0;
   // The path that names the file there under its own spelling (a DOS tree's
   // PRESCAN.BAT for PreScan.bat), so that a file put there anew keeps it;
@@ -85,6 +86,22 @@ struct TerminalSize {
 };
 
 enum class StandardStream { Output, Error };
+
+// A console reached cell by cell through the system's own calls (the Windows
+// console): rows and columns 0-based from its window's top left corner, an
+// attribute a PC colour pair, foreground + 16 * background.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  virtual void put_glyphs(int row, int column, std::u16string_view glyphs,
+                          std::uint16_t attribute) = 0;
+  virtual void blank(int row, int column, int count, std::uint16_t attribute) = 0;
+  // Moves rows top+1 to bottom up by one; the bottom row comes out blank.
+  virtual void scroll_up(int top, int bottom, std::uint16_t attribute) = 0;
+  virtual void bell() = 0;
+  // Where the console's cursor stands and in which colour it goes on writing.
+  virtual void settle(int row, int column, std::uint16_t attribute) = 0;
+};
 
 // Standard output and standard input as the console.
 class Terminal {
@@ -119,6 +136,9 @@ class Terminal {
   // False for a terminal that takes plain text only: no escape sequence and
   // no cursor query.
   virtual bool takes_escapes() { return true; }
+  // The console drawn cell by cell, where the system has one; else the
+  // screen is drawn by writing escape sequences.
+  virtual ConsoleDevice* console_device() { return nullptr; }
 };
 
 // The local date and time of day.

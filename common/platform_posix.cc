@@ -20,9 +20,8 @@
 #include <string>
 
 #include "dos_path.h"
+#include "exit_status.h"
 #include "platform.h"
-#include "program.h"
-#include "stops.h"
 
 namespace bbs {
 
@@ -161,7 +160,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 // POSIX has no share modes: a shared opening is in effect deny-none, and the
-// Exclusive one is an advisory lock that every run of the programs takes.
+// compatibility mode is an advisory lock that every run of the programs takes.
 class PosixFileSystem : public FileSystem {
  public:
   FsError open(std::string_view path, OpenAccess access, OpenShare share,
@@ -172,21 +171,19 @@ class PosixFileSystem : public FileSystem {
     flags |= access == OpenAccess::ReadWrite   ? O_RDWR
              : access == OpenAccess::WriteOnly ? O_WRONLY
                                                : O_RDONLY;
-    if (share == OpenShare::Exclusive) flags |= O_NOFOLLOW;
+    if (share == OpenShare::Compatibility) flags |= O_NOFOLLOW;
     for (;;) {
       int fd = ::open(resolved.native.c_str(), flags, 0666);
       if (fd < 0) {
-        if (errno == ELOOP && share == OpenShare::Exclusive) return FsError::AccessDenied;
-        FsError error = error_kind(errno);
-        // Creating the file found no room in the directory.
-        return error == FsError::DiskFull ? FsError::DirectoryFull : error;
+        if (errno == ELOOP && share == OpenShare::Compatibility) return FsError::AccessDenied;
+        return error_kind(errno);
       }
       auto handle = std::make_unique<PosixFile>(fd);
       struct stat info;
       if (fstat(fd, &info) != 0) return error_kind(errno);
       if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      if (share == OpenShare::Exclusive) {
+      if (share == OpenShare::Compatibility) {
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) return error_kind(errno);
         // The holder before may have moved or removed the file while this
         // run waited for the lock: then the name is free for a new file.
@@ -230,11 +227,9 @@ class PosixFileSystem : public FileSystem {
     if (lstat(resolved.native.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
         !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
       return FsError::DeviceError;
-    if (unlink(resolved.native.c_str()) != 0) {
-      // Gone already: another program removed it first.
-      if (errno == ENOENT) return FsError::None;
-      return error_kind(errno);
-    }
+    // The directories were found, so a name that is not there is the file's.
+    if (unlink(resolved.native.c_str()) != 0)
+      return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
     return FsError::None;
   }
 
@@ -663,9 +658,15 @@ HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
 
 HostPlatform::~HostPlatform() = default;
 
-// The system hands over separate words; they are joined again.
+// The system hands over separate words; they are joined again by single
+// blanks.
 std::string HostPlatform::command_tail(int argc, char** argv) const {
-  return command_tail_of(argc, argv);
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
 }
 
 Platform HostPlatform::platform() {

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "dos_path.h"
+#include "errors_win32.h"
+#include "exit_status.h"
 #include "platform.h"
-#include "stops.h"
-#include "win32_console.h"
-#include "win32_errors.h"
-#include "win32_process.h"
+#include "process_win32.h"
 
 namespace bbs {
 
@@ -147,7 +146,7 @@ DWORD desired_access(OpenAccess access) {
 // of the batch file lets them only read it while it is being written, and
 // lets it be moved into place while still open.
 DWORD share_mode(OpenShare share) {
-  if (share == OpenShare::Exclusive) return FILE_SHARE_READ | FILE_SHARE_DELETE;
+  if (share == OpenShare::Compatibility) return FILE_SHARE_READ | FILE_SHARE_DELETE;
   return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
@@ -159,11 +158,7 @@ class WindowsFileSystem : public FileSystem {
     if (resolved.error != FsError::None) return resolved.error;
     HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access), share_mode(share),
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      FsError error = last_error();
-      // Creating the file found no room in the directory.
-      return error == FsError::DiskFull ? FsError::DirectoryFull : error;
-    }
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
     *file = std::make_unique<WindowsFile>(handle);
     return FsError::None;
   }
@@ -217,11 +212,7 @@ class WindowsFileSystem : public FileSystem {
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    if (!DeleteFileA(resolved.native.c_str())) {
-      // Gone already: another program removed it first.
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
-      return last_error();
-    }
+    if (!DeleteFileA(resolved.native.c_str())) return last_error();
     return FsError::None;
   }
 };
@@ -331,11 +322,12 @@ class WindowsTerminal : public Terminal {
 
   ~WindowsTerminal() override { flush(); }
 
-  // Redirected output gathers into writes of up to 64 KiB; the console
-  // takes each line at once, so that a person sees the progress line move.
+  // Redirected output gathers into writes of up to 64 KiB; on a console
+  // (plain lines only: the screen is drawn through the console device) each
+  // goes at once.
   void write(std::string_view bytes) override {
     if (output_is_terminal()) {
-      console().write(bytes);
+      write_all(out_, bytes);
       return;
     }
     if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
@@ -375,29 +367,25 @@ class WindowsTerminal : public Terminal {
     }
   }
 
- private:
-  // The console as it stood at the first write: the escape sequences count
-  // rows from the top of the window seen then.
-  EscapeInterpreter& console() {
-    if (!interpreter_) {
+  // The console's window as it stood when the screen was placed on it: rows
+  // count from its top then.
+  ConsoleDevice* console_device() override {
+    if (!output_is_terminal()) return nullptr;
+    if (!device_) {
       CONSOLE_SCREEN_BUFFER_INFO info{};
       GetConsoleScreenBufferInfo(out_, &info);
       device_ = std::make_unique<WindowsConsoleDevice>(out_, info.srWindow);
-      interpreter_ = std::make_unique<EscapeInterpreter>(
-          *device_, info.srWindow.Bottom - info.srWindow.Top + 1,
-          info.srWindow.Right - info.srWindow.Left + 1, info.dwCursorPosition.Y - info.srWindow.Top,
-          info.dwCursorPosition.X - info.srWindow.Left);
     }
-    return *interpreter_;
+    return device_.get();
   }
 
+ private:
   static constexpr DWORD kPauseMs = 100;
   static constexpr std::size_t kGatherCapacity = 64 * 1024;
   std::string gathered_;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;
-  std::unique_ptr<EscapeInterpreter> interpreter_;
 };
 
 class WindowsClock : public Clock {

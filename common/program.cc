@@ -35,15 +35,6 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   return status;
 }
 
-std::string command_tail_of(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
 int run_on_host(const ProgramTexts& texts, int argc, char** argv, RunFlow flow) {
   HostPlatform host;
   return run_program(texts, host.command_tail(argc, argv), host.platform(), flow);

@@ -16,10 +16,6 @@ using RunFlow = void (*)(const RunContext& context);
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
                 RunFlow flow);
 
-// The command tail of a POSIX-style argument list: the arguments after the
-// program's name joined by single blanks.
-std::string command_tail_of(int argc, char** argv);
-
 // Runs the program on this machine's services.
 int run_on_host(const ProgramTexts& texts, int argc, char** argv, RunFlow flow);
 

@@ -1,6 +1,7 @@
 #include "run_context.h"
 
 #include "console.h"
+#include "error_log.h"
 #include "numeric_value.h"
 #include "single.h"
 #include "stops.h"

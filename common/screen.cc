@@ -4,22 +4,6 @@
 
 namespace bbs {
 
-namespace {
-
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kHome = 11;
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kReturn = 13;
-constexpr std::uint8_t kRight = 28;
-constexpr std::uint8_t kLeft = 29;
-constexpr std::uint8_t kUp = 30;
-constexpr std::uint8_t kDown = 31;
-constexpr int kTabWidth = 8;
-
-}  // namespace
-
 void Screen::start_at(int row, int column) {
   row_ = std::clamp(row, 0, kRows - 1);
   column_ = std::clamp(column, 0, kColumns - 1);
@@ -50,16 +34,16 @@ void Screen::write(std::uint8_t byte) {
     case kFormFeed:
       clear();
       return;
-    case kRight:
+    case kCursorRight:
       move_to_column(std::min(kColumns, column() + 1));
       return;
-    case kLeft:
+    case kCursorLeft:
       move_to_column(std::max(0, column() - 1));
       return;
-    case kUp:
+    case kCursorUp[0]:
       row_ = std::max(0, row_ - 1);
       return;
-    case kDown:
+    case kCursorDown:
       row_ = std::min(kWindowRows - 1, row_ + 1);
       return;
     default:

@@ -10,6 +10,21 @@
 
 namespace bbs {
 
+// The control codes of the console rules; every other byte shows its glyph.
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kTab = 9;  // to the next multiple of kTabWidth columns
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kHome = 11;
+constexpr std::uint8_t kFormFeed = 12;  // clears the window
+constexpr std::uint8_t kReturn = 13;
+constexpr std::uint8_t kCursorRight = 28;
+constexpr std::uint8_t kCursorLeft = 29;
+constexpr std::uint8_t kCursorDown = 31;
+// Cursor up, as a text to write: a line that ends with it leaves the next
+// line to cover it.
+inline constexpr char kCursorUp[] = "\x1e";
+constexpr int kTabWidth = 8;
+
 struct Cell {
   std::uint8_t byte = ' ';
   std::uint8_t foreground = 7;

@@ -1,23 +1,18 @@
-// The ways a run ends before its normal end: the foreseen stop, which shows
-// and logs a fixed message in Error.log, and the stop for unforeseen failures
-// of file operations, which reports where the run failed.
+// The ways a run ends before its normal end: the exit statuses, the codes of
+// the places where a file operation can fail, and the stop for unforeseen
+// failures, which reports where the run failed. The foreseen stop, which
+// also writes Error.log, is in error_log.h, above the file layers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "failure.h"
 #include "run_context.h"
 
 namespace bbs {
-
-// Exit statuses. A stop is told apart from success so that a script can
-// trust a PreScan.bat only after a normal end.
-constexpr int kExitNormal = 0;
-constexpr int kExitForeseenStop = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitUnforeseenFailure = 3;
 
 // Thrown to end the run; the program's frame catches it, so every open file
 // is closed on the way out.
@@ -62,20 +57,11 @@ std::string location_text(Location location);
 // The file and the step in words: "Data\AllUsers.dat, opening".
 std::string location_words(Location location);
 
-// The time of day as HH:MM:SS, the hundredths rounded into the seconds; the
-// carry runs into the hours, which do not wrap (23:59:59.50 is 24:00:00).
-std::string clock_text(const ClockReading& now);
-// DD-MM-YY.
-std::string date_text(const ClockReading& now);
-
-[[noreturn]] void log_error_and_stop(const RunContext& context, std::string_view message);
-
 [[noreturn]] void unforeseen_failure_stop(const RunContext& context, Failure failure,
                                           Location location);
 
 // After the files are closed: the key press that ends an unforeseen failure
 // at the console.
-void wait_after_failure(const RunContext& context);
 void wait_after_failure(Terminal& terminal, class Console& console);
 
 }  // namespace bbs

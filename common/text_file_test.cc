@@ -109,6 +109,12 @@ TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
   host.files.fail("BBS/dir", FileOperation::Open, FsError::DirectoryFull);
   EXPECT_THROW(open_text_for_output(context, "BBS\\dir", Site::BatchFile), RunEnded);
   EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
+  host.terminal.written.clear();
+  // No room to create the file: the directory is full, whatever the system
+  // calls it.
+  host.files.fail("BBS/new", FileOperation::Open, FsError::DiskFull);
+  EXPECT_THROW(open_text_for_output(context, "BBS\\new", Site::BatchFile), RunEnded);
+  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
 }
 
 // Another node's line that arrives between the opening and the closing

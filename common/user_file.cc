@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "error_log.h"
 #include "stops.h"
 
 namespace bbs {

@@ -147,6 +147,10 @@ void check_tarvendo_traces(const FakeHost& fake, const Host& host) {
 }
 
 // A length-prefixed field of the file's bytes; past the end they read 0.
+// The positions come from the programs' own functions: this is a
+// differential check of the whole run against its pieces, not an oracle for
+// where a field lies (the fixtures' own arithmetic and the field reader's
+// target check that).
 std::string field_text(const std::string& file, double record, double record_length, double field) {
   auto byte = [&](double position) {
     bbs::BytePosition at = bbs::byte_position(position);
@@ -163,7 +167,7 @@ std::string field_text(const std::string& file, double record, double record_len
 }
 
 // The only bytes Ruskelby may change: a length byte 2 and a new status, at
-// the status field of one of records 1 to N.
+// the status field of one of records 1 to N (a differential check, as above).
 void check_ruskelby_write(const FakeHost& fake, const Host& host, const std::string& before) {
   std::string after = fake.files.contents(kUsers);
   float mode = bbs::to_single(bbs::numeric_value(bbs::argument_text(host.tail)) - 1);

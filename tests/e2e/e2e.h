@@ -9,11 +9,13 @@
 
 #include "host_builder.h"
 #include "program_run.h"
+#include "screen.h"
 #include "temp_home.h"
 
 namespace bbs::testing {
 
-const std::string kBlanks20(20, ' ');
+// Twenty blanks after a line wipe what a longer line left on the row.
+const std::string kWipeRestOfRow(20, ' ');
 const std::string kRule79(79, '-');
 
 inline ProgramResult run_in(const TempHome& home, const std::string& program,
@@ -42,16 +44,16 @@ inline std::string tarvendo_banner() {
   return "\r\nTarvendo - Version 1.2, 24th Feb 93\r\n\r\n";
 }
 inline std::string progress(const std::string& name) {
-  return "Checking " + name + kBlanks20 + "\x1e\r\n";
+  return "Checking " + name + kWipeRestOfRow + kCursorUp + "\r\n";
 }
 inline std::string request(const std::string& tag, const std::string& name) {
   return tag + " PreScan Required for " + name + "\r\n";
 }
 inline std::string closing(int count, const std::string& tag) {
-  return " " + std::to_string(count) + " " + tag + " PreScans Requested" + kBlanks20 + "\r\n";
+  return " " + std::to_string(count) + " " + tag + " PreScans Requested" + kWipeRestOfRow + "\r\n";
 }
 inline std::string no_requests() {
-  return "No PreScans Required Today" + kBlanks20 + "\r\n";
+  return "No PreScans Required Today" + kWipeRestOfRow + "\r\n";
 }
 
 inline std::string alert(const std::string& message) {

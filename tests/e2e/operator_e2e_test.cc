@@ -131,8 +131,8 @@ TEST_P(RefusedNames, AreShownAndToldAndNotCounted) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find(request("AM", "Ann Smith") + "Checking "), std::string::npos);
   // Right after his progress line, and he is not counted.
-  EXPECT_NE(result.output.find(kBlanks20 + "\x1e\r\n" + c.shown + progress("Bob") + progress("") +
-                               closing(1, "AM")),
+  EXPECT_NE(result.output.find(kWipeRestOfRow + kCursorUp + "\r\n" + c.shown + progress("Bob") +
+                               progress("") + closing(1, "AM")),
             std::string::npos)
       << result.output;
   EXPECT_EQ(result.errors, "tarvendo: user record 2 \"" + c.why + "\n");

@@ -38,7 +38,7 @@ constexpr int kTarvendoNode = 9;
 // A node whose caller has no user record: each run there ends in the
 // foreseen stop and adds an entry to Error.log.
 constexpr int kStrangerNode = 5;
-constexpr double kRecordLength = 880;  // ten conferences
+constexpr float kRecordLength = 880;  // ten conferences
 
 std::string caller_name(int node) {
   return "Caller of node " + std::to_string(node);
@@ -64,8 +64,8 @@ bool is_caller_record(int record) {
   return record >= kFirstCaller && record < kFirstCaller + kNodes;
 }
 
-std::uint64_t field_offset(int record, double field) {
-  return byte_position(field_position(record, kRecordLength, field)).offset;
+std::uint64_t field_offset(int record, int field_at) {
+  return field_offsets(record, kRecordLength, field_at, 1)[0];
 }
 
 // The other program: rewrites the names and both status fields of records
@@ -88,9 +88,9 @@ class OtherProgram {
       if (is_caller_record(record)) continue;
       // Never a caller's name, even read half old and half new.
       std::string name = "Other " + std::to_string(random() % 100000);
-      put(field_offset(record, UserNameField), name);
-      put(field_offset(record, StateField), kStatuses[random() % 6]);
-      put(field_offset(record, Memo2Field), kStatuses[random() % 6]);
+      put(field_offset(record, kUserNameAt), name);
+      put(field_offset(record, kStateAt), kStatuses[random() % 6]);
+      put(field_offset(record, kMemo2At), kStatuses[random() % 6]);
       ++writes;
     }
   }
@@ -175,7 +175,7 @@ TEST(ConcurrentNodes, RunsOnSeveralNodesTouchOnlyTheirCallersStatus) {
   ASSERT_EQ(actual.size(), size);
   const std::string status = "\x02" + after_steps("NO", kRunsPerLane);
   for (int n = 1; n <= kNodes; ++n) {
-    std::uint64_t at = field_offset(kFirstCaller + n - 1, StateField);
+    std::uint64_t at = field_offset(kFirstCaller + n - 1, kStateAt);
     EXPECT_EQ(actual.substr(at, 3), status) << "node " << n;
     expected.replace(at, 3, status);
     std::string log = home.read("Activity.00" + std::to_string(n));

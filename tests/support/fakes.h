@@ -89,10 +89,6 @@ struct FakeHost {
   }
 };
 
-}  // namespace bbs::testing
-
-namespace bbs::testing {
-
 // A context as the start-up leaves it, on the fake host and the console given.
 inline RunContext context_for(FakeHost& host, Console& console,
                               FieldSelector selector = FieldSelector::State) {

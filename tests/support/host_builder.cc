@@ -7,9 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "byte_file.h"
-#include "host_files.h"
-
 namespace bbs::testing {
 
 namespace {
@@ -36,20 +33,33 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
+// Below this a single-precision number holds every whole position.
+constexpr double kSingleWhole = 16777216.0;
+
+// The position as the host stores it.
+double stored(double position) {
+  return position < kSingleWhole ? static_cast<double>(static_cast<float>(position)) : position;
+}
+
+// The 0-based offset of a fractional 1-based position: to the nearest whole
+// byte, and from exactly halfway to the even one.
+std::uint64_t nearest_byte(double position) {
+  double whole = std::floor(position);
+  double rest = position - whole;
+  bool odd = std::fmod(whole, 2) != 0;
+  if (rest > 0.5 || (rest == 0.5 && odd)) whole += 1;
+  return static_cast<std::uint64_t>(whole) - 1;
+}
+
 // Writes a length-prefixed field where the readers look for it.
-void place_field(std::string& bytes, double record, double record_length, double field,
+void place_field(std::string& bytes, std::uint64_t record, float record_length, int field_at,
                  const std::string& text) {
-  double position = field_position(record, record_length, field);
-  auto put = [&](double at, char c) {
-    BytePosition where = byte_position(at);
-    if (where.bad || where.beyond) return;
-    if (bytes.size() <= where.offset) bytes.resize(where.offset + 1, '\0');
-    bytes[where.offset] = c;
-  };
-  put(position, static_cast<char>(text.size()));
-  for (char c : text) {
-    position = next_position(position);
-    put(position, c);
+  std::vector<std::uint64_t> offsets =
+      field_offsets(record, record_length, field_at, 1 + text.size());
+  std::string field = static_cast<char>(text.size()) + text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (bytes.size() <= offsets[i]) bytes.resize(offsets[i] + 1, '\0');
+    bytes[offsets[i]] = field[i];
   }
 }
 
@@ -72,6 +82,26 @@ bool write_file(const std::string& path, const std::string& bytes, std::string* 
 std::uint8_t filler_byte(std::uint64_t offset) {
   // Never 0, so that no stray field of ours reads as empty by accident.
   return static_cast<std::uint8_t>(0x80 + offset % 96);
+}
+
+float user_record_length(std::uint64_t conference_bytes) {
+  return static_cast<float>(870.0 + static_cast<double>(conference_bytes) / 150.0);
+}
+
+std::vector<std::uint64_t> field_offsets(std::uint64_t record, float record_length, int field_at,
+                                         std::size_t count) {
+  std::vector<std::uint64_t> offsets;
+  if (record_length == std::floor(record_length)) {
+    std::uint64_t first = record * static_cast<std::uint64_t>(record_length) + field_at - 1;
+    for (std::size_t i = 0; i < count; ++i) offsets.push_back(first + i);
+    return offsets;
+  }
+  double position = stored(static_cast<double>(record) * record_length + field_at);
+  for (std::size_t i = 0; i < count; ++i) {
+    offsets.push_back(nearest_byte(position));
+    position = stored(position + 1);
+  }
+  return offsets;
 }
 
 HostDescription parse_description(const std::string& text) {
@@ -106,17 +136,17 @@ std::string conference_file(const HostDescription& host) {
 }
 
 std::string user_file(const HostDescription& host) {
-  double length = measure_record_length(host.conference_bytes).record_length;
+  float length = user_record_length(host.conference_bytes);
   // Record 0 and the users' records; a file of whole records.
   auto size =
       static_cast<std::int64_t>(std::ceil(length * static_cast<double>(host.users.size() + 1)));
   size = std::max<std::int64_t>(0, size + host.user_file_adjust);
   std::string bytes = filled(static_cast<std::uint64_t>(size));
   for (std::size_t i = 0; i < host.users.size(); ++i) {
-    double record = static_cast<double>(i + 1);
-    place_field(bytes, record, length, UserNameField, host.users[i].name);
-    place_field(bytes, record, length, StateField, host.users[i].state);
-    place_field(bytes, record, length, Memo2Field, host.users[i].memo2);
+    std::uint64_t record = i + 1;
+    place_field(bytes, record, length, kUserNameAt, host.users[i].name);
+    place_field(bytes, record, length, kStateAt, host.users[i].state);
+    place_field(bytes, record, length, kMemo2At, host.users[i].memo2);
   }
   bytes.resize(static_cast<std::uint64_t>(size));
   return bytes;
@@ -125,10 +155,12 @@ std::string user_file(const HostDescription& host) {
 std::string node_file(const HostDescription& host) {
   int last = 0;
   for (const NodeEntry& node : host.nodes) last = std::max(last, node.node);
-  std::string bytes = filled(static_cast<std::uint64_t>((last + 1) * NodeRecordLength));
+  std::string bytes = filled(static_cast<std::uint64_t>((last + 1) * kNodeRecordBytes));
   for (const NodeEntry& node : host.nodes) {
-    place_field(bytes, node.node, NodeRecordLength, NodeCallerNameField, node.name);
-    place_field(bytes, node.node, NodeRecordLength, NodeCallerPlaceField, node.place);
+    if (node.node < 0) continue;  // lies before the file: no place for it
+    auto record = static_cast<std::uint64_t>(node.node);
+    place_field(bytes, record, kNodeRecordBytes, kNodeNameAt, node.name);
+    place_field(bytes, record, kNodeRecordBytes, kNodePlaceAt, node.place);
   }
   return bytes;
 }

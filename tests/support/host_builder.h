@@ -32,7 +32,7 @@ struct NodeEntry {
 
 struct HostDescription {
   std::uint64_t conference_bytes = 1500;  // ten conferences: records of 880 bytes
-  std::vector<UserEntry> users;            // records 1, 2, ...
+  std::vector<UserEntry> users;           // records 1, 2, ...
   std::vector<NodeEntry> nodes;
   std::int64_t user_file_adjust = 0;
 };
@@ -47,6 +47,26 @@ std::string node_file(const HostDescription& host);
 
 // The byte the pattern puts at a 0-based offset.
 std::uint8_t filler_byte(std::uint64_t offset);
+
+// Fields of the records, as 1-based positions within a record.
+constexpr int kUserNameAt = 5;
+constexpr int kStateAt = 260;
+constexpr int kMemo2At = 377;
+constexpr int kNodeNameAt = 16;
+constexpr int kNodePlaceAt = 42;
+constexpr int kNodeRecordBytes = 238;
+
+// The length of a user record for a ConfDesc.dat of that size, 870 + size /
+// 150, as the host stores it (single precision).
+float user_record_length(std::uint64_t conference_bytes);
+
+// The 0-based offsets of `count` bytes of a field in record `record`, the
+// length byte first, worked out apart from the programs' own code so that a
+// fault in theirs shows: a whole record length puts them in a row from
+// r * L + P - 1; a fractional one steps a single-precision position by one
+// and takes each to its nearest byte, a tie to the even one.
+std::vector<std::uint64_t> field_offsets(std::uint64_t record, float record_length, int field_at,
+                                         std::size_t count);
 
 // Writes the three files into a home directory on disk: ConfDesc.dat and
 // NodeInfo.dat in it, AllUsers.dat in its Data directory (both created).

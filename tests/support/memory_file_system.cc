@@ -170,7 +170,7 @@ FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, Ope
   if (FsError e = injected(path, FileOperation::Open); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (directories_.count(path)) return FsError::AccessDenied;
-  bool exclusive = share == OpenShare::Exclusive;
+  bool exclusive = share == OpenShare::Compatibility;
   if (exclusive && !held_.insert(path).second) return FsError::ShareViolation;
   files_.try_emplace(path);
   *file = std::make_unique<MemoryFile>(*this, path, access, exclusive);
@@ -207,7 +207,7 @@ FsError MemoryFileSystem::remove(std::string_view dos_path) {
   std::string path = normal(dos_path);
   if (FsError e = injected(path, FileOperation::Remove); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
-  files_.erase(path);
+  if (files_.erase(path) == 0) return FsError::FileNotFound;
   return FsError::None;
 }
 

@@ -64,7 +64,7 @@ class MemoryFileSystem : public FileSystem {
   void count_write(const std::string& path, std::uint64_t offset, const std::uint8_t* data,
                    std::size_t count);
   std::size_t* space_of(const std::string& path);
-  // An Exclusive opening holds its path until its handle is gone.
+  // A compatibility-mode opening holds its path until its handle is gone.
   void release(const std::string& path) { held_.erase(path); }
   bool locked(const std::string& path, std::uint64_t offset, std::size_t count) const;
   void read_done(const std::string& path, std::uint64_t offset, std::size_t count);

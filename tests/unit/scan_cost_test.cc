@@ -33,22 +33,10 @@ struct FieldCase {
 };
 
 // Places `stored` where record `record`'s name field lies, in a file of
-// filler bytes. With a whole record length the bytes follow one another from
-// 0-based r * L + 4, counted in whole numbers; with a fractional one each
-// lands where its stored position rounds.
-std::string file_with_field(const FieldCase& c, double record_length) {
-  std::vector<std::uint64_t> offsets;
-  if (record_length == std::floor(record_length)) {
-    auto first = static_cast<std::uint64_t>(c.record) * static_cast<std::uint64_t>(record_length) +
-                 static_cast<std::uint64_t>(UserNameField) - 1;
-    for (std::size_t i = 0; i < c.stored.size(); ++i) offsets.push_back(first + i);
-  } else {
-    double position = field_position(c.record, record_length, UserNameField);
-    for (std::size_t i = 0; i < c.stored.size(); ++i) {
-      offsets.push_back(byte_position(position).offset);
-      position = next_position(position);
-    }
-  }
+// filler bytes.
+std::string file_with_field(const FieldCase& c, float record_length) {
+  std::vector<std::uint64_t> offsets = field_offsets(static_cast<std::uint64_t>(c.record),
+                                                     record_length, kUserNameAt, c.stored.size());
   std::uint64_t end = offsets.empty() ? 0 : offsets.back() + 1;
   std::string bytes(end + 1000, '\0');
   for (std::uint64_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(filler_byte(i));
@@ -71,7 +59,7 @@ TEST_P(FieldReadCount, ReadsTheFieldInAtMostTwoReads) {
   const FieldCase& c = GetParam();
   FakeHost host;
   float record_length = measure_record_length(c.conference_bytes).record_length;
-  host.files.put(kUserFile, file_with_field(c, record_length));
+  host.files.put(kUserFile, file_with_field(c, user_record_length(c.conference_bytes)));
   RunContext context;
   context.platform = host.platform();
   ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);

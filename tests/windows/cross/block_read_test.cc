@@ -11,10 +11,10 @@
 
 #include "block_reader.h"
 #include "console.h"
+#include "errors_win32.h"
 #include "host_files.h"
 #include "platform.h"
 #include "stops.h"
-#include "win32_errors.h"
 
 namespace bbs {
 namespace {

@@ -126,7 +126,8 @@ TEST_F(WindowsFiles, DenyNoneOpensBesideAnotherDenyNoneHolder) {
 
 TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Exclusive, &file), FsError::None);
+  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Compatibility, &file),
+            FsError::None);
   EXPECT_EQ(other_opens("PreScan.bat", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_NE(other_opens("PreScan.bat", GENERIC_READ, kShareAll), INVALID_HANDLE_VALUE)
@@ -135,7 +136,7 @@ TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
 
 TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
   ASSERT_NE(other_opens("PreScan.bat", kReadWrite, 0), INVALID_HANDLE_VALUE);
-  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Exclusive}) {
+  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Compatibility}) {
     for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
       std::unique_ptr<FileHandle> file;
       EXPECT_EQ(open("PreScan.bat", access, share, &file), FsError::ShareViolation);
@@ -192,12 +193,12 @@ TEST_F(WindowsFiles, TheBatchFileMovesIntoPlaceWhileStillHeld) {
   CloseHandle(old);
   others_.pop_back();
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Exclusive, &file), FsError::None);
+  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &file), FsError::None);
   const std::uint8_t line[] = {'@', 'E', 'c', 'h', 'o'};
   std::size_t put = 0;
   ASSERT_EQ(file->write_at(0, line, 5, &put), FsError::None);
   std::unique_ptr<FileHandle> second;
-  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Exclusive, &second),
+  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &second),
             FsError::ShareViolation);
   EXPECT_EQ(files_->rename(path("PreScan.new"), path("PreScan.bat")), FsError::None);
   EXPECT_EQ(file->close(), FsError::None);
@@ -249,8 +250,8 @@ TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
   EXPECT_EQ(files_->remove(path("Data")), FsError::AccessDenied);
 }
 
-TEST_F(WindowsFiles, RemovingAFileThatIsGoneIsNoError) {
-  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::None);
+TEST_F(WindowsFiles, RemovingAFileThatIsGoneSaysItIsNotThere) {
+  EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::FileNotFound);
 }
 
 TEST_F(WindowsFiles, TheNulDeviceTakesEveryByteAndHasNoSize) {

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "errors_win32.h"
 #include "failure.h"
 #include "platform.h"
-#include "win32_errors.h"
-#include "win32_process.h"
+#include "process_win32.h"
 
 namespace bbs {
 namespace {
@@ -83,8 +83,9 @@ TEST(WindowsErrors, MapOntoTheFatalReportsMessages) {
        "Path/File access error"},
       {ERROR_TOO_MANY_OPEN_FILES, FsError::NoFreeHandle, "Path/File access error",
        "Too many files"},
-      {ERROR_DISK_FULL, FsError::DiskFull, "Disk full", "Disk full"},
-      {ERROR_HANDLE_DISK_FULL, FsError::DiskFull, "Disk full", "Disk full"},
+      // An opening creates the file: a full disk then is a full directory.
+      {ERROR_DISK_FULL, FsError::DiskFull, "Too many files", "Too many files"},
+      {ERROR_HANDLE_DISK_FULL, FsError::DiskFull, "Too many files", "Too many files"},
       {ERROR_CANNOT_MAKE, FsError::DirectoryFull, "Too many files", "Too many files"},
       {ERROR_INVALID_NAME, FsError::BadName, "Bad file name", "Bad file name"},
       {ERROR_FILENAME_EXCED_RANGE, FsError::BadName, "Bad file name", "Bad file name"},

@@ -1,4 +1,4 @@
-#include "win32_errors.h"
+#include "errors_win32.h"
 
 #include <windows.h>
 
@@ -9,6 +9,7 @@ FsError win32_error_kind(std::uint32_t code) {
     case ERROR_SUCCESS:
       return FsError::None;
     case ERROR_FILE_NOT_FOUND:
+      return FsError::FileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:

@@ -1,6 +1,6 @@
-// The Windows console as the programs draw it: the renderer's sequences
-// carried out on a grid of cells must leave what the screen model holds.
-#include "console.h"
+// The Windows console as the programs draw it: the cell renderer, driving a
+// grid of cells, must leave what the screen model holds.
+#include "cell_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "cp437.h"
 #include "screen.h"
 #include "text_output.h"
-#include "win32_console.h"
 
 namespace bbs {
 namespace {
@@ -55,25 +55,27 @@ class GridDevice : public ConsoleDevice {
   std::uint16_t attribute_now = 0;
 };
 
-// The console terminal of the Windows platform, its device a grid.
+// A console as the Windows platform gives it, its device a grid. Nothing may
+// reach it as bytes.
 class GridTerminal : public Terminal {
  public:
-  explicit GridTerminal(CursorPosition start)
-      : start_(start),
-        interpreter_(grid, Screen::kRows, Screen::kColumns, start.row - 1, start.column - 1) {}
+  explicit GridTerminal(CursorPosition start, TerminalSize size = {})
+      : start_(start), size_(size) {}
   bool output_is_terminal() override { return true; }
   bool input_is_terminal() override { return true; }
   bool utf8() override { return true; }
-  TerminalSize size() override { return {}; }
+  TerminalSize size() override { return size_; }
   std::optional<CursorPosition> cursor_position() override { return start_; }
-  void write(std::string_view bytes) override { interpreter_.write(bytes); }
+  void write(std::string_view bytes) override { written += bytes; }
   void wait_for_key() override {}
+  ConsoleDevice* console_device() override { return &grid; }
 
   GridDevice grid;
+  std::string written;
 
  private:
   CursorPosition start_;
-  EscapeInterpreter interpreter_;
+  TerminalSize size_;
 };
 
 std::uint16_t attribute_of(const bbs::Cell& cell) {
@@ -135,7 +137,7 @@ TEST(WindowsConsole, ScrollingKeepsRow25AndTheColours) {
   clear_screen(console);
   for (int i = 0; i < 40; ++i) {
     set_text_colour(console, i % 2 ? 7 : 14);
-    write_line(console, {"Checking line ", std::to_string(i), std::string(60, '.'), "\x1e"});
+    write_line(console, {"Checking line ", std::to_string(i), std::string(60, '.'), kCursorUp});
     write_line(console, {"Line ", std::to_string(i), "\a"});
   }
   expect_grid_shows_model(terminal.grid, console.screen());
@@ -162,56 +164,52 @@ TEST(WindowsConsole, WritesBelowWhatTheScreenHeld) {
   EXPECT_EQ(terminal.grid.cursor_column, 0);
 }
 
-struct SgrCase {
-  int code;
-  int colour;
-};
-
-TEST(WindowsConsole, SgrColoursMapOntoThePcPalette) {
-  const SgrCase cases[] = {
-      {30, 0}, {31, 4},  {32, 2},  {33, 6},   {34, 1},  {35, 5},  {36, 3},   {37, 7},
-      {90, 8}, {91, 12}, {92, 10}, {93, 14},  {94, 9},  {95, 13}, {96, 11},  {97, 15},
-      {40, 0}, {47, 7},  {100, 8}, {103, 14}, {38, -1}, {29, -1}, {108, -1},
-  };
-  for (const SgrCase& c : cases) EXPECT_EQ(pc_colour_of_sgr(c.code), c.colour) << c.code;
+TEST(WindowsConsole, WithoutColoursEveryCellIsGreyAndNothingGoesAsBytes) {
+  GridTerminal terminal({25, 1});
+  ScreenConsole console(terminal, ConsoleOptions{false});
+  set_text_colour(console, 14);
+  clear_screen(console);
+  write_line(console, {"Tarvendo", "\a"});
+  console.finish();
+  EXPECT_EQ(terminal.grid.cells[0][0].glyph, u'T');
+  EXPECT_EQ(terminal.grid.cells[0][0].attribute, 7);
+  EXPECT_EQ(terminal.grid.cells[23][79].attribute, 7);
+  EXPECT_EQ(terminal.grid.bells, 1);
+  EXPECT_EQ(terminal.written, "");
 }
 
-TEST(WindowsConsole, SequencesMoveTheCursorAndSetTheColour) {
-  GridDevice grid;
-  EscapeInterpreter interpreter(grid, 25, 80, 0, 0);
-  interpreter.write("\x1b[3;5H\x1b[0;93;40mA\x1b[0;37;44mB");
-  EXPECT_EQ(grid.cells[2][4].glyph, u'A');
-  EXPECT_EQ(grid.cells[2][4].attribute, 14);
-  EXPECT_EQ(grid.cells[2][5].attribute, 7 | (1 << 4));
-  EXPECT_EQ(grid.cursor_row, 2);
-  EXPECT_EQ(grid.cursor_column, 6);
-  interpreter.write("\x1b[0m\x1b[99;99H");
-  EXPECT_EQ(grid.attribute_now, 7);
-  EXPECT_EQ(grid.cursor_row, 24);
-  EXPECT_EQ(grid.cursor_column, 79);
+TEST(WindowsConsole, TheEndLeavesTheConsoleWritingGrey) {
+  GridTerminal terminal({25, 1});
+  ScreenConsole console(terminal, {});
+  set_text_colour(console, 14);
+  write_line(console, {"yellow"});
+  EXPECT_EQ(terminal.grid.attribute_now, 14);
+  console.finish();
+  EXPECT_EQ(terminal.grid.attribute_now, 7);
+  EXPECT_EQ(terminal.grid.cursor_row, console.screen().cursor_row());
 }
 
-TEST(WindowsConsole, LineFeedAtTheRegionsFootScrollsOnlyTheRegion) {
-  GridDevice grid;
-  EscapeInterpreter interpreter(grid, 25, 80, 0, 0);
-  interpreter.write("\x1b[1;1Htop\x1b[24;1Hfoot\x1b[1;24r\x1b[24;1H\n");
-  EXPECT_EQ(grid.cells[22][0].glyph, u'f') << "the foot row moved up one";
-  EXPECT_EQ(grid.cells[23][0].glyph, u' ');
-  EXPECT_EQ(grid.cells[24][0].glyph, u'Z');
-  EXPECT_EQ(grid.cursor_row, 23);
-  interpreter.write("\x1b[r\x1b[25;1H\n");
-  EXPECT_EQ(grid.cells[23][0].glyph, u'Z') << "without a region the whole window scrolls";
-}
-
-TEST(WindowsConsole, BrokenUtf8ShowsAReplacement) {
-  GridDevice grid;
-  EscapeInterpreter interpreter(grid, 25, 80, 0, 0);
-  interpreter.write(
-      "\xe2\x96"
-      "a\xff");
-  EXPECT_EQ(grid.cells[0][0].glyph, u'\ufffd');
-  EXPECT_EQ(grid.cells[0][1].glyph, u'a');
-  EXPECT_EQ(grid.cells[0][2].glyph, u'\ufffd');
+TEST(WindowsConsole, AShortConsoleShowsThePartWhereTheCursorIs) {
+  GridTerminal terminal({10, 1}, TerminalSize{10, 80});
+  ScreenConsole console(terminal, {});
+  for (int i = 0; i < 30; ++i) write_line(console, {"Line ", std::to_string(i)});
+  // Home: the part shown moves up to the cursor, and down again after it.
+  write_line(console, {"\x0b", "Top"});
+  for (int i = 30; i < 60; ++i) write_line(console, {"Line ", std::to_string(i)});
+  const Screen& screen = console.screen();
+  ASSERT_EQ(screen.cursor_row(), 23);
+  // The window's rows 15 to 24 fill the console's ten.
+  for (int at = 0; at < 10; ++at) {
+    for (int c = 0; c < Screen::kColumns; ++c) {
+      const bbs::Cell& want = screen.cell(at + 14, c);
+      ASSERT_EQ(terminal.grid.cells[at][c].glyph, static_cast<char16_t>(cp437_glyph(want.byte)))
+          << "console row " << at + 1 << " column " << c + 1;
+    }
+  }
+  EXPECT_EQ(terminal.grid.cells[8][5].glyph, u'5');
+  EXPECT_EQ(terminal.grid.cursor_row, 9);
+  for (int r = 10; r < Screen::kRows; ++r)
+    EXPECT_EQ(terminal.grid.cells[r][0].glyph, u'Z') << "row " << r + 1 << " is not the console's";
 }
 
 }  // namespace

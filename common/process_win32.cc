@@ -1,4 +1,4 @@
-#include "win32_process.h"
+#include "process_win32.h"
 
 #include <cstring>
 

@@ -1,0 +1,13 @@
+// The foreseen stop: a fixed message shown with the alert and kept as an
+// entry in Error.log, then the end of the run with its own exit status.
+#pragma once
+
+#include <string_view>
+
+#include "run_context.h"
+
+namespace bbs {
+
+[[noreturn]] void log_error_and_stop(const RunContext& context, std::string_view message);
+
+}  // namespace bbs
