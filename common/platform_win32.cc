@@ -66,40 +66,14 @@ class WindowsFile : public FileHandle {
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                    std::size_t* put) override {
-    *put = 0;
-    while (*put < count) {
-      OVERLAPPED where = at_offset(offset + *put);
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
-      if (!WriteFile(handle_, data + *put, ask, &n, &where)) {
-        // Whatever went before the refusal stands; the caller judges it.
-        if (*put > 0) return FsError::None;
-        return last_error();
-      }
-      if (n == 0) break;
-      *put += n;
-    }
-    return FsError::None;
+    return write_all(data, count, put,
+                     [offset](std::size_t done) { return at_offset(offset + done); });
   }
 
   // The offset of all ones writes at the end of the file as it stands, in
   // one step, as a handle opened with FILE_APPEND_DATA alone would.
   FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
-    *put = 0;
-    while (*put < count) {
-      OVERLAPPED where{};
-      where.Offset = 0xffffffffu;
-      where.OffsetHigh = 0xffffffffu;
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
-      if (!WriteFile(handle_, data + *put, ask, &n, &where)) {
-        if (*put > 0) return FsError::None;
-        return last_error();
-      }
-      if (n == 0) break;
-      *put += n;
-    }
-    return FsError::None;
+    return write_all(data, count, put, [](std::size_t) { return at_offset(~std::uint64_t{0}); });
   }
 
   FsError truncate(std::uint64_t bytes) override {
@@ -125,6 +99,26 @@ class WindowsFile : public FileHandle {
   }
 
  private:
+  // Writes in pieces a single call can carry, each at the place `where`
+  // gives for the bytes already written.
+  template <typename Where>
+  FsError write_all(const std::uint8_t* data, std::size_t count, std::size_t* put, Where where) {
+    *put = 0;
+    while (*put < count) {
+      OVERLAPPED place = where(*put);
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
+      if (!WriteFile(handle_, data + *put, ask, &n, &place)) {
+        // Whatever went before the refusal stands; the caller judges it.
+        if (*put > 0) return FsError::None;
+        return last_error();
+      }
+      if (n == 0) break;
+      *put += n;
+    }
+    return FsError::None;
+  }
+
   bool on_disk() const { return GetFileType(handle_) == FILE_TYPE_DISK; }
 
   HANDLE handle_;
