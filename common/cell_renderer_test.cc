@@ -126,7 +126,10 @@ TEST(WindowsConsole, EveryByteShowsItsGlyphInGreyOnBlack) {
   write_line(console, {all});
   expect_grid_shows_model(terminal.grid, console.screen());
   EXPECT_EQ(terminal.grid.cells[0][1].glyph, u'!');
-  EXPECT_EQ(terminal.grid.cells[0][0xb0 - 32].glyph, u'\u2591');  // light shade
+  // The line runs on over the rows; byte 0xb0 stands at its place in it.
+  constexpr int kShade = 0xb0 - 32;
+  EXPECT_EQ(terminal.grid.cells[kShade / Screen::kColumns][kShade % Screen::kColumns].glyph,
+            u'\u2591');  // light shade
   EXPECT_EQ(terminal.grid.cells[0][0].attribute, 7);
 }
 
