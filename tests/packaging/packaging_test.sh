@@ -9,6 +9,10 @@
 set -eu
 
 what=$1 source=$2 build=$3 cmake=$4 version=$5
+# Every run below that needs a clock sets its own. A time-faking library
+# preloaded from outside (the whole suite run under faketime) would shift
+# those clocks, and man's sandbox refuses the library's shared memory.
+unset LD_PRELOAD FAKETIME FAKETIME_SHARED FAKETIME_DONT_FAKE_MONOTONIC
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/packaging-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
