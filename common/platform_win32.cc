@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "dos_path.h"
@@ -11,6 +12,7 @@
 #include "exit_status.h"
 #include "platform.h"
 #include "process_win32.h"
+#include "terminal_win32.h"
 
 namespace bbs {
 
@@ -285,9 +287,32 @@ void write_all(HANDLE handle, std::string_view bytes) {
   }
 }
 
+class WindowsTerminal;
+
+// The terminal whose gathered output the console control handler writes out.
+std::atomic<WindowsTerminal*> ending_terminal{nullptr};
+
+// The gathered bytes are shared with the console control handler's thread.
+class GatheredHeld {
+ public:
+  explicit GatheredHeld(CRITICAL_SECTION* lock) : lock_(lock) { EnterCriticalSection(lock_); }
+  ~GatheredHeld() { LeaveCriticalSection(lock_); }
+  GatheredHeld(const GatheredHeld&) = delete;
+  GatheredHeld& operator=(const GatheredHeld&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
 class WindowsTerminal : public Terminal {
  public:
-  WindowsTerminal() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {}
+  WindowsTerminal() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {
+    InitializeCriticalSection(&lock_);
+    if (!output_is_terminal()) {
+      ending_terminal = this;
+      SetConsoleCtrlHandler(write_gathered_on_ending, TRUE);
+    }
+  }
 
   bool output_is_terminal() override { return is_console(out_); }
   bool input_is_terminal() override { return is_console(in_); }
@@ -314,7 +339,14 @@ class WindowsTerminal : public Terminal {
     return at;
   }
 
-  ~WindowsTerminal() override { flush(); }
+  ~WindowsTerminal() override {
+    if (ending_terminal == this) {
+      SetConsoleCtrlHandler(write_gathered_on_ending, FALSE);
+      ending_terminal = nullptr;
+    }
+    flush();
+    DeleteCriticalSection(&lock_);
+  }
 
   // Redirected output gathers into writes of up to 64 KiB; on a console
   // (plain lines only: the screen is drawn through the console device) each
@@ -324,8 +356,9 @@ class WindowsTerminal : public Terminal {
       write_all(out_, bytes);
       return;
     }
+    GatheredHeld held(&lock_);
     if (gathered_.size() + bytes.size() > kGatherCapacity) flush();
-    if (bytes.size() >= kGatherCapacity) {
+    if (ended_ || bytes.size() >= kGatherCapacity) {
       write_all(out_, bytes);
       return;
     }
@@ -333,8 +366,17 @@ class WindowsTerminal : public Terminal {
   }
 
   void flush() override {
+    GatheredHeld held(&lock_);
     write_all(out_, gathered_);
     gathered_.clear();
+  }
+
+  // What is written after the ending event goes out at once: the system may
+  // end the run at any moment now.
+  void write_out_on_ending() {
+    GatheredHeld held(&lock_);
+    flush();
+    ended_ = true;
   }
 
   void plain_line(StandardStream stream, std::string_view text) override {
@@ -376,7 +418,9 @@ class WindowsTerminal : public Terminal {
  private:
   static constexpr DWORD kPauseMs = 100;
   static constexpr std::size_t kGatherCapacity = 64 * 1024;
+  CRITICAL_SECTION lock_;
   std::string gathered_;
+  bool ended_ = false;
   HANDLE out_;
   HANDLE in_;
   std::unique_ptr<WindowsConsoleDevice> device_;
@@ -433,6 +477,13 @@ struct StandardHandles {
 };
 
 }  // namespace
+
+BOOL WINAPI write_gathered_on_ending(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (WindowsTerminal* terminal = ending_terminal) terminal->write_out_on_ending();
+  }
+  return FALSE;
+}
 
 struct HostPlatform::Services {
   StandardHandles handles;  // first: the terminal takes the handles as they are then
