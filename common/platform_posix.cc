@@ -65,6 +65,20 @@ FsError error_kind(int code) {
   }
 }
 
+// One read or write, started again when a signal cuts it short; `moved`
+// gets the bytes it carried.
+template <typename Call>
+FsError transferred(Call call, std::size_t* moved) {
+  ssize_t n;
+  do {
+    n = call();
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return error_kind(errno);
+  *moved = static_cast<std::size_t>(n);
+  return FsError::None;
+}
+
+// Always a plain file: the file system's open refuses anything else.
 class PosixFile : public FileHandle {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -75,7 +89,7 @@ class PosixFile : public FileHandle {
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
     if (fstat(fd_, &info) != 0) return error_kind(errno);
-    *bytes = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
 
@@ -83,13 +97,7 @@ class PosixFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     if (count == 0) return FsError::None;
-    ssize_t n;
-    do {
-      n = pread(fd_, data, count, static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return error_kind(errno);
-    *got = static_cast<std::size_t>(n);
-    return FsError::None;
+    return transferred([&] { return pread(fd_, data, count, static_cast<off_t>(offset)); }, got);
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
@@ -97,30 +105,16 @@ class PosixFile : public FileHandle {
     *put = 0;
     // With O_APPEND set the system would put a positioned write at the end.
     if (FsError error = set_appending(false); error != FsError::None) return error;
-    ssize_t n;
-    do {
-      n = pwrite(fd_, data, count, static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return error_kind(errno);
-    *put = static_cast<std::size_t>(n);
-    return FsError::None;
+    return transferred([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
   }
 
   FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
     *put = 0;
     if (FsError error = set_appending(true); error != FsError::None) return error;
-    ssize_t n;
-    do {
-      n = ::write(fd_, data, count);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return error_kind(errno);
-    *put = static_cast<std::size_t>(n);
-    return FsError::None;
+    return transferred([&] { return ::write(fd_, data, count); }, put);
   }
 
   FsError truncate(std::uint64_t bytes) override {
-    struct stat info;
-    if (fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) return FsError::None;
     if (ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return error_kind(errno);
     return FsError::None;
   }
