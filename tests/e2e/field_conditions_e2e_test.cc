@@ -29,31 +29,6 @@ const char* const kHost =
 
 const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
 
-// The shell word of each variable that gives the program the fixed clock.
-std::string fixed_clock_words() {
-  std::string words;
-  for (const std::string& variable : fixed_clock_variables("1993-02-24 09:15:00"))
-    words += " '" + variable + "'";
-  return words;
-}
-
-// Runs the program through the shell with its redirections. Only the
-// program gets the fixed clock: a shell that the time-faking library had
-// been loaded into would leave its shared memory behind when it execs.
-ProgramResult run_redirected(const TempHome& home, const std::string& program,
-                             const std::string& command) {
-  RunOptions options;
-  options.fake_time = "";
-  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
-  return run_built_program("/bin/bash", {"-c", command, program}, options);
-}
-
-ProgramResult run_redirected(const TempHome& home, const std::string& program,
-                             const char* redirections) {
-  return run_redirected(home, program,
-                        "exec env" + fixed_clock_words() + " \"$0\" 1 " + redirections);
-}
-
 class FieldConditions : public ::testing::Test {
  protected:
   void SetUp() override { home.build(parse_description(kHost)); }
