@@ -92,7 +92,7 @@ TEST_F(SharedHome, AHardLinkAtTheBatchFileNameIsNotWrittenThrough) {
     home.remove("PreScan.bat");
     ASSERT_EQ(link(target.c_str(), at("PreScan.new").c_str()), 0) << target;
     ProgramResult run = tarvendo(home, {"1"});
-    EXPECT_EQ(run.status, 0) << target << run.output;
+    EXPECT_EQ(run.status, 0) << target << run.output << run.errors;
     EXPECT_EQ(home.read("PreScan.bat"), kBatch) << target;
     EXPECT_FALSE(home.exists("PreScan.new")) << target;
   }
@@ -141,7 +141,7 @@ TEST_F(SharedHome, ABatchFilePlantedByAnotherUserIsNeverTakenOver) {
       ASSERT_TRUE(holder->held());
     }
     ProgramResult run = tarvendo(home, {"1"});
-    EXPECT_EQ(run.status, 0) << locked << run.output;
+    EXPECT_EQ(run.status, 0) << locked << run.output << run.errors;
     EXPECT_EQ(home.read("PreScan.bat"), kBatch) << locked;
     struct stat batch = status_of(at("PreScan.bat"));
     EXPECT_EQ(batch.st_uid, 0u) << locked;
@@ -174,7 +174,7 @@ TEST_F(SharedHome, APlantedBatchFileThatCannotBeRemovedStopsTheRun) {
   ASSERT_TRUE(as_nobody("printf 'echo pwned\\r\\n' >" + shell_word(at("PreScan.new"))));
   ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true",
                                   "setpriv --reuid=daemon --regid=daemon --clear-groups");
-  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0003"))
       << run.output;
   EXPECT_EQ(home.read("PreScan.new"), "echo pwned\r\n");
@@ -211,7 +211,7 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
                             shell_word(at("Activity.002"))));
     }
     ProgramResult run = c.program == TARVENDO_PATH ? tarvendo(home, {"1"}) : ruskelby(home, {"1"});
-    EXPECT_EQ(run.status, 3) << c.name << run.output;
+    EXPECT_EQ(run.status, 3) << c.name << run.output << run.errors;
     EXPECT_TRUE(has(run.output, "Path/File access error in module " +
                                     std::string(c.program == TARVENDO_PATH ? "TARVENDO" : "RUSKELBY") +
                                     " at address " + c.location))
@@ -231,7 +231,7 @@ TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowed) {
   logs.write("Activity.001", "");
   ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
   ProgramResult run = tarvendo(home, {"1"});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
   EXPECT_EQ(logs.read("Activity.001"), kRunRecord);
 }
 
@@ -290,7 +290,7 @@ TEST(FullDisk, LeavesEveryLogEntryWholeOrAbsent) {
       ASSERT_TRUE(disk.fill());
     }
     ProgramResult run = run_wrapped(home, RUSKELBY_PATH, "true", c.limit);
-    EXPECT_EQ(run.status, 3) << c.name << run.output;
+    EXPECT_EQ(run.status, 3) << c.name << run.output << run.errors;
     EXPECT_TRUE(has(run.output, "Disk full in module RUSKELBY at address " + c.location))
         << c.name << run.output;
     EXPECT_EQ(home.read(c.log), before) << c.name;
@@ -312,7 +312,7 @@ TEST(FullDisk, LeavesNoLengthByteWithoutItsLetters) {
   ASSERT_EQ(users.substr(3836 + 4, 4), std::string("\x03") + "Dot");
   ASSERT_TRUE(disk.fill());
   ProgramResult run = ruskelby(home, {"1"});
-  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Disk full in module RUSKELBY at address 0004:0006")) << run.output;
   EXPECT_EQ(home.read("Data/AllUsers.dat"), users);
 }
@@ -326,7 +326,7 @@ TEST_F(SharedHome, NoOtherSpellingOfTheBatchFileIsLeft) {
     bool asked = std::string(time).find("09:") != std::string::npos;
     if (!asked) home.write("Data/AllUsers.dat", user_file(parse_description("conferences 10\nuser Ann|NO|\n")));
     ProgramResult run = tarvendo(home, {"1"}, time);
-    EXPECT_EQ(run.status, 0) << time << run.output;
+    EXPECT_EQ(run.status, 0) << time << run.output << run.errors;
     EXPECT_EQ(home.exists("PreScan.bat"), asked) << time;
     EXPECT_FALSE(home.exists("PRESCAN.BAT")) << time;
     EXPECT_FALSE(home.exists("prescan.bat")) << time;
@@ -369,7 +369,7 @@ TEST_F(SharedHome, TheNewBatchFileKeepsTheOldOnesModeAndGroup) {
     ASSERT_EQ(chown(at("PreScan.bat").c_str(), 0, 1), 0);
     ASSERT_EQ(chmod(at("PreScan.bat").c_str(), 0640), 0);
     ProgramResult run = run_wrapped(home, TARVENDO_PATH, std::string("umask ") + umask, "");
-    EXPECT_EQ(run.status, 0) << umask << run.output;
+    EXPECT_EQ(run.status, 0) << umask << run.output << run.errors;
     struct stat batch = status_of(at("PreScan.bat"));
     EXPECT_EQ(batch.st_mode & 07777, 0640u) << umask;
     EXPECT_EQ(batch.st_gid, 1u) << umask;
@@ -380,7 +380,7 @@ TEST_F(SharedHome, TheNewBatchFileKeepsTheOldOnesModeAndGroup) {
     ASSERT_EQ(chown(at("PreScan.bat").c_str(), owner, 0), 0);
     ASSERT_EQ(chmod(at("PreScan.bat").c_str(), 0666), 0);
     ProgramResult run = run_wrapped(home, TARVENDO_PATH, "umask 022", "");
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_EQ(status_of(at("PreScan.bat")).st_mode & 07777, owner == 0 ? 0664u : 0644u) << owner;
   }
 }
@@ -390,7 +390,7 @@ TEST_F(SharedHome, ABatchFileTheRunMayNotWriteStopsItAndStays) {
   ASSERT_EQ(chown(at("PreScan.bat").c_str(), kNobody, 0), 0);
   ASSERT_EQ(chmod(at("PreScan.bat").c_str(), 0444), 0);
   ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true", kAsNobody);
-  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0003"))
       << run.output;
   EXPECT_EQ(home.read("PreScan.bat"), "old\r\n");
@@ -442,7 +442,7 @@ TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
 TEST_F(SharedHome, AStopAtTheActivityLogLeavesNoBatchFile) {
   home.make_directory("Activity.001");
   ProgramResult run = tarvendo(home, {"1"});
-  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0002:0003"))
       << run.output;
   EXPECT_FALSE(home.exists("PreScan.bat"));
@@ -473,7 +473,7 @@ TEST_F(SharedHome, CallsInterruptedBySignalsAreMadeAgain) {
 TEST_F(SharedHome, StopAndContinueHandlersRestartCalls) {
   ProgramResult run = run_wrapped(home, TARVENDO_PATH, "cd " + shell_word(home.path()),
                                   "strace -o trace -e trace=rt_sigaction");
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
   std::string trace = home.read("trace");
   for (const char* signal : {"SIGTSTP", "SIGCONT"}) {
     std::size_t line = trace.find(std::string("rt_sigaction(") + signal + ", {sa_handler=0x");
@@ -501,7 +501,7 @@ TEST_F(SharedHome, AFailedFlagsQueryStopsTheOpening) {
   ProgramResult run = run_wrapped(home, RUSKELBY_PATH, "true",
                                   "strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
                                       " -e trace=fcntl -e inject=fcntl:error=EIO:when=1");
-  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "in module RUSKELBY at address 0004:0003")) << run.output;
   EXPECT_EQ(home.read("Data/AllUsers.dat"), users);
 }
