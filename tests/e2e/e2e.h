@@ -39,6 +39,18 @@ inline ProgramResult ruskelby(const TempHome& home, const std::vector<std::strin
   return run_in(home, RUSKELBY_PATH, args, "1993-02-24 09:15:00", node);
 }
 
+// A home of the live-system tests: in the morning one plain name asks (Ann
+// Smith); two names that a batch line cannot carry ask too.
+inline const char* const kLiveHost =
+    "conferences 10\n"
+    "user Ann Smith|AM|\n"
+    "user Bob & Co|AM|\n"
+    "user Cy | Del|AM|\n"
+    "user Dot|PM|\n"
+    "node 1|Dot|Leeds\n";
+
+inline const std::string kLiveBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
+
 // The shell word of each variable that gives the program the fixed clock.
 inline std::string fixed_clock_words() {
   std::string words;

@@ -19,19 +19,10 @@ namespace {
 constexpr std::size_t kRecordLength = 880;
 constexpr std::size_t kStateAt = 260;
 
-const char* const kHost =
-    "conferences 10\n"
-    "user Ann Smith|AM|\n"
-    "user Bob & Co|AM|\n"
-    "user Cy | Del|AM|\n"
-    "user Dot|PM|\n"
-    "node 1|Dot|Leeds\n";
-
-const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
 
 class FieldConditions : public ::testing::Test {
  protected:
-  void SetUp() override { home.build(parse_description(kHost)); }
+  void SetUp() override { home.build(parse_description(kLiveHost)); }
   TempHome home;
 };
 
@@ -93,14 +84,14 @@ TEST_F(FieldConditions, ALinkAtTheBatchFileIsReplacedNotWrittenThrough) {
   struct stat batch;
   ASSERT_EQ(lstat((home.path() + "/PreScan.bat").c_str(), &batch), 0);
   EXPECT_TRUE(S_ISREG(batch.st_mode));
-  EXPECT_EQ(home.read("PreScan.bat"), kBatch);
+  EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch);
 }
 
 // Moved into place, the batch file keeps the name a DOS tree gave it.
 TEST_F(FieldConditions, ABatchFileUnderItsDosNameKeepsThatName) {
   home.write("PRESCAN.BAT", "old\r\n");
   EXPECT_EQ(tarvendo(home, {"1"}).status, 0);
-  EXPECT_EQ(home.read("PRESCAN.BAT"), kBatch);
+  EXPECT_EQ(home.read("PRESCAN.BAT"), kLiveBatch);
   EXPECT_FALSE(home.exists("PreScan.bat"));
 }
 
@@ -110,7 +101,7 @@ TEST_F(FieldConditions, ABatchFileLeftHalfWrittenByAKilledRunIsTakenOver) {
   home.write("PreScan.new", "@Echo Off\r\nTomCat Half Wri");
   home.write("PreScan.bat", "old\r\n");
   EXPECT_EQ(tarvendo(home, {"1"}).status, 0);
-  EXPECT_EQ(home.read("PreScan.bat"), kBatch);
+  EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch);
   EXPECT_FALSE(home.exists("PreScan.new"));
 }
 

@@ -25,15 +25,6 @@
 namespace bbs::testing {
 namespace {
 
-const char* const kHost =
-    "conferences 10\n"
-    "user Ann Smith|AM|\n"
-    "user Bob & Co|AM|\n"
-    "user Cy | Del|AM|\n"
-    "user Dot|PM|\n"
-    "node 1|Dot|Leeds\n";
-
-const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
 const std::string kRunRecord = "      * PreScanned TomCat Packets Requested by 1 Callers\r\n";
 constexpr uid_t kNobody = 65534;
 
@@ -42,6 +33,9 @@ std::string shell_word(const std::string& text) {
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
+
+// The sanitizers' leak check cannot run under a tracer (the checked build).
+const std::string kNoLeakCheck = " ASAN_OPTIONS=detect_leaks=0";
 
 const char* const kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 
@@ -62,7 +56,8 @@ ProgramResult run_wrapped(const TempHome& home, const std::string& program,
                           const std::string& before, const std::string& wrapper,
                           const std::string& arguments = "1") {
   return run_redirected(home, program,
-                        before + "; exec " + wrapper + " /usr/bin/env" + fixed_clock_words() +
+                        before + "; exec " + wrapper + " /usr/bin/env" + kNoLeakCheck +
+                            fixed_clock_words() +
                             " \"$0\" " +
                             arguments);
 }
@@ -75,7 +70,7 @@ class SharedHome : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant files as another user";
-    home.build(parse_description(kHost));
+    home.build(parse_description(kLiveHost));
     ASSERT_EQ(chmod(home.path().c_str(), 0777), 0);
   }
   std::string at(const std::string& name) const { return home.path() + "/" + name; }
@@ -93,7 +88,7 @@ TEST_F(SharedHome, AHardLinkAtTheBatchFileNameIsNotWrittenThrough) {
     ASSERT_EQ(link(target.c_str(), at("PreScan.new").c_str()), 0) << target;
     ProgramResult run = tarvendo(home, {"1"});
     EXPECT_EQ(run.status, 0) << target << run.output << run.errors;
-    EXPECT_EQ(home.read("PreScan.bat"), kBatch) << target;
+    EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch) << target;
     EXPECT_FALSE(home.exists("PreScan.new")) << target;
   }
   EXPECT_EQ(home.read("Data/AllUsers.dat"), users);
@@ -142,7 +137,7 @@ TEST_F(SharedHome, ABatchFilePlantedByAnotherUserIsNeverTakenOver) {
     }
     ProgramResult run = tarvendo(home, {"1"});
     EXPECT_EQ(run.status, 0) << locked << run.output << run.errors;
-    EXPECT_EQ(home.read("PreScan.bat"), kBatch) << locked;
+    EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch) << locked;
     struct stat batch = status_of(at("PreScan.bat"));
     EXPECT_EQ(batch.st_uid, 0u) << locked;
     EXPECT_EQ(batch.st_mode & S_IWOTH, 0u) << locked;
@@ -197,7 +192,7 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
                         Case{"error log", "Error.log", RUSKELBY_PATH, "0001:0003", false},
                         Case{"activity log, second name", "Activity.001", TARVENDO_PATH,
                              "0002:0003", true}}) {
-    home.build(parse_description(kHost));
+    home.build(parse_description(kLiveHost));
     home.remove("PreScan.bat");
     if (std::string(c.log) == "Error.log") home.remove("NodeInfo.dat");
     outside.write("target", target_bytes);
@@ -280,7 +275,7 @@ TEST(FullDisk, LeavesEveryLogEntryWholeOrAbsent) {
     TempHome home;
     SmallDisk disk(home.path());
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs mount here";
-    home.build(parse_description(kHost));
+    home.build(parse_description(kLiveHost));
     if (std::string(c.log) == "Error.log") {
       home.remove("NodeInfo.dat");
     }
@@ -331,7 +326,7 @@ TEST_F(SharedHome, NoOtherSpellingOfTheBatchFileIsLeft) {
     EXPECT_FALSE(home.exists("PRESCAN.BAT")) << time;
     EXPECT_FALSE(home.exists("prescan.bat")) << time;
     if (asked) {
-      EXPECT_EQ(home.read("PreScan.bat"), kBatch);
+      EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch);
     }
   }
 }
@@ -403,6 +398,7 @@ TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
   const std::string users = home.read("Data/AllUsers.dat");
   std::string command = "exec strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
                         " -e trace=pread64 -e inject=pread64:delay_enter=3000000:when=1 /usr/bin/env" +
+                        kNoLeakCheck +
                         fixed_clock_words() + " " + RUSKELBY_PATH + " 1 >" +
                         shell_word(at("out")) + " 2>&1";
   pid_t run = fork();
@@ -464,7 +460,7 @@ TEST_F(SharedHome, CallsInterruptedBySignalsAreMadeAgain) {
                                     "strace -f -o /dev/null" + paths + " -e trace=" + calls +
                                         " -e inject=" + calls + ":error=EINTR:when=1");
     EXPECT_EQ(run.status, 0) << calls << run.output << run.errors;
-    EXPECT_EQ(home.read("PreScan.bat"), kBatch) << calls;
+    EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch) << calls;
     EXPECT_EQ(home.read("Activity.001"), kRunRecord) << calls;
   }
 }
