@@ -58,6 +58,8 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
     files.remove(writing_path);
     unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
+  // Nobody sees the file under its writing name: it may go in large pieces.
+  file.write_in_pieces_of(TextFile::kLargePiece);
   write_line(file, {"@Echo Off"});
   return PreScanBatch(context, std::move(writing_path), std::move(path), std::move(file));
 }

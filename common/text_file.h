@@ -20,6 +20,10 @@ namespace bbs {
 class TextFile : public LineSink {
  public:
   static constexpr std::size_t kBufferSize = 512;
+  // A file that nobody reads while it is written may go in pieces as large
+  // as those of redirected output: on a network share each write is a
+  // round trip.
+  static constexpr std::size_t kLargePiece = 64 * 1024;
 
   // Written from the offset.
   TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
@@ -37,6 +41,8 @@ class TextFile : public LineSink {
   void write_text(std::string_view bytes) override;
   void end_line() override;
 
+  // Holds up to `bytes` before a write, in place of kBufferSize.
+  void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }
   // Writes out what is held; a failure ends the run.
   void write_out() { flush(); }
   // Writes out what is held and closes; a failure ends the run.
@@ -56,6 +62,7 @@ class TextFile : public LineSink {
   std::string created_path_;
   std::uint64_t offset_ = 0;
   std::string held_;
+  std::size_t buffer_size_ = kBufferSize;
   int column_ = 0;
 };
 
