@@ -7,7 +7,8 @@ namespace bbs {
 
 void BlockReader::Buffer::resize(std::size_t count) {
   if (count > capacity) {
-    storage = std::make_unique<std::uint8_t[]>(count + kAlignment - 1);
+    // Not filled first: the reads write every byte that is taken.
+    storage = std::make_unique_for_overwrite<std::uint8_t[]>(count + kAlignment - 1);
     auto address = reinterpret_cast<std::uintptr_t>(storage.get());
     bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
     capacity = count;

@@ -63,7 +63,11 @@ void TextFile::write_text(std::string_view bytes) {
 }
 
 void TextFile::end_line() {
-  write_text("\r\n");
+  column_ = 0;
+  for (char c : {'\r', '\n'}) {
+    held_ += c;
+    if (held_.size() >= buffer_size_ && !appending_) flush();
+  }
 }
 
 void TextFile::flush() {
