@@ -1,5 +1,6 @@
 // The text files the programs write (Error.log, the activity log,
-// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer and written
+// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer (64 KiB for
+// PreScan.bat, which nobody reads while it is written) and written
 // at explicit offsets, or held whole and appended in one write at closing,
 // so that entries of programs that append at the same moment do not mix or
 // cover each other. A failed write ends the run.
