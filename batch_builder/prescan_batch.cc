@@ -67,6 +67,8 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
     if (FsError error = files.remove(old); !removed(error))
       unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
+  // Nobody sees the file under its writing name: it may go in large pieces.
+  batch.file_.write_in_pieces_of(TextFile::kLargePiece);
   write_line(batch.file_, {"@Echo Off"});
   return batch;
 }

@@ -48,7 +48,7 @@ class PreScanBatch {
         finished_(other.finished_) {
     other.finished_ = true;
   }
-  // A run that ends before close or discard leaves no batch file.
+  // A run that ends before put_in_place or discard leaves no batch file.
   ~PreScanBatch();
 
   // "TomCat " + name + " /PreScan".
@@ -58,7 +58,7 @@ class PreScanBatch {
   // Moves the file into place as PreScan.bat, while its name still holds
   // the file this run wrote.
   void put_in_place();
-  // In place of close: removes what was written; no PreScan.bat is left.
+  // In place of put_in_place: removes what was written; no PreScan.bat is left.
   void discard();
 
  private:

@@ -37,10 +37,12 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   double field = status_field(context);
   float requests = 0;
   BlockReader blocks(users);
+  std::string name;
+  std::string status;
   for (double record = 1; record <= geometry.user_count; ++record) {
-    std::string name =
-        read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField);
-    std::string status = read_length_prefixed_field(blocks, record, geometry.record_length, field);
+    RecordStart start = record_start(record, geometry.record_length);
+    read_length_prefixed_field(blocks, start, UserNameField, &name);
+    read_length_prefixed_field(blocks, start, field, &status);
     write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
     if (status != tag) continue;
     if (std::string why = batch_line_refusal(name); !why.empty()) {

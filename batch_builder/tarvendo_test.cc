@@ -13,6 +13,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::FileOperation;
+using testing::Transfer;
 
 TEST(HalfDayTag, TheClockTextDecidesWithItsHundredthsRoundedIn) {
   struct Case {
@@ -63,6 +64,40 @@ TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
   batch.add_request("01234567");
   batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
+}
+
+// Nobody sees the file while it is written under its own name, so it goes
+// in pieces of 64 KiB, each a round trip on a network share: thousands of
+// lines of 36 bytes in a few writes, every byte where it belongs.
+TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
+  struct Case {
+    int requests;
+    std::size_t most_writes;
+  };
+  for (const Case& c : {Case{1, 1}, Case{1000, 1}, Case{1820, 1}, Case{1821, 2}, Case{6333, 4}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext run = testing::context_for(fresh, out);
+    std::string expected = "@Echo Off\r\n";
+    PreScanBatch batch = PreScanBatch::create(run);
+    for (int i = 1; i <= c.requests; ++i) {
+      std::string name = "User " + std::string(13 - std::to_string(i).size(), '0') +
+                         std::to_string(i);  // 18 bytes
+      batch.add_request(name);
+      expected += "TomCat " + name + " /PreScan\r\n";
+    }
+    batch.write_out();
+    batch.put_in_place();
+    ASSERT_EQ(fresh.files.contents("BBS/PreScan.bat"), expected) << c.requests;
+    std::size_t writes = 0;
+    for (const Transfer& t : fresh.files.transfers()) {
+      if (t.path.find("PreScan.new") == std::string::npos || t.bytes.empty()) continue;
+      ++writes;
+      EXPECT_LE(t.count, TextFile::kLargePiece) << c.requests;
+    }
+    EXPECT_GE(writes, 1u);
+    EXPECT_LE(writes, c.most_writes) << c.requests << " requests, " << expected.size() << " bytes";
+  }
 }
 
 // The file is written beside PreScan.bat; the old one is gone from the

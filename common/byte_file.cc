@@ -102,7 +102,17 @@ void ByteFile::read_run(Position first, std::size_t count, std::uint8_t* bytes) 
   if (count == 0) return;
   bool far = false;
   std::uint64_t offset = checked_offset(first, Step::Read, &far);
-  std::size_t reachable = far ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
+  if (far) {
+    std::fill(bytes, bytes + count, 0);
+    return;
+  }
+  read_span(offset, count, bytes);
+}
+
+void ByteFile::read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) {
+  if (count == 0) return;
+  std::size_t reachable =
+      offset > kFurthestOffset ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
   std::size_t got = 0;
   if (reachable > 0) {
     if (FsError error = handle_->read_at(offset, bytes, reachable, &got); error != FsError::None)

@@ -48,6 +48,8 @@ class ByteFile : public ByteSource {
   // The byte at `first`, rounded like any position, and the count - 1 bytes
   // after it, in one access.
   void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
+  // In one access, those at or beyond the end as 0.
+  void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
   // The `count` bytes from 0-based `offset` on, in one access, those at or
   // beyond the end as 0. False, with nothing read, when another program's
   // lock on part of them refuses the access.

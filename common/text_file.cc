@@ -65,6 +65,20 @@ void TextFile::take_back(std::uint64_t at, std::size_t put) {
 }
 
 void TextFile::write_text(std::string_view bytes) {
+  // Without a control code every byte counts a column: taken a buffer's room
+  // at a time.
+  if (!holds_control_code(bytes)) {
+    while (!bytes.empty()) {
+      std::size_t room =
+          appending_ || held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
+      std::size_t n = std::min(bytes.size(), room);
+      held_.append(bytes.substr(0, n));
+      column_ += static_cast<int>(n);
+      bytes.remove_prefix(n);
+      if (held_.size() >= buffer_size_ && !appending_) flush();
+    }
+    return;
+  }
   for (char c : bytes) {
     held_ += c;
     if (c == '\r') {
@@ -72,12 +86,16 @@ void TextFile::write_text(std::string_view bytes) {
     } else if (static_cast<unsigned char>(c) >= 32) {
       ++column_;
     }
-    if (held_.size() >= kBufferSize && !appending_) flush();
+    if (held_.size() >= buffer_size_ && !appending_) flush();
   }
 }
 
 void TextFile::end_line() {
-  write_text("\r\n");
+  column_ = 0;
+  for (char c : {'\r', '\n'}) {
+    held_ += c;
+    if (held_.size() >= buffer_size_ && !appending_) flush();
+  }
 }
 
 void TextFile::flush() {

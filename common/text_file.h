@@ -1,5 +1,6 @@
 // The text files the programs write (Error.log, the activity log,
-// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer and written
+// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer (64 KiB for
+// PreScan.bat, which nobody reads while it is written) and written
 // at explicit offsets, or held whole and appended in one write at closing,
 // so that entries of programs that append at the same moment do not mix or
 // cover each other. A failed write ends the run, and one cut short (a full
@@ -21,6 +22,10 @@ namespace bbs {
 class TextFile : public LineSink {
  public:
   static constexpr std::size_t kBufferSize = 512;
+  // A file that nobody reads while it is written may go in pieces as large
+  // as those of redirected output: on a network share each write is a
+  // round trip.
+  static constexpr std::size_t kLargePiece = 64 * 1024;
 
   // Written from the offset, over `old_tail`: the bytes from there to the
   // file's end, which a write cut short puts back.
@@ -39,6 +44,8 @@ class TextFile : public LineSink {
   void write_text(std::string_view bytes) override;
   void end_line() override;
 
+  // Holds up to `bytes` before a write, in place of kBufferSize.
+  void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }
   // Writes out what is held; a failure ends the run.
   void write_out() { flush(); }
   // Writes out what is held and closes; a failure ends the run.
@@ -64,6 +71,7 @@ class TextFile : public LineSink {
   std::uint64_t start_ = 0;  // where this run's text began (written from an offset)
   std::string old_tail_;
   std::string held_;
+  std::size_t buffer_size_ = kBufferSize;
   int column_ = 0;
 };
 
