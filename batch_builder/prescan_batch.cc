@@ -58,7 +58,7 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
     files.remove(writing_path);
     unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
-  write_line(file, {"@Echo Off"});
+  write_batch_start(file);
   return PreScanBatch(context, std::move(writing_path), std::move(path), std::move(file));
 }
 
@@ -69,7 +69,7 @@ PreScanBatch::~PreScanBatch() {
 }
 
 void PreScanBatch::add_request(std::string_view name) {
-  write_line(file_, {kRequestStart, name, kRequestEnd});
+  write_request(file_, name);
 }
 
 // Moved while still held, so that no other run can take the file over
@@ -93,9 +93,21 @@ void PreScanBatch::discard() {
 
 void record_prescan_run(const RunContext& context, float request_count) {
   TextFile log = open_activity_log(context);
-  write_line(log, {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count},
-                   "Callers"});
+  write_run_record(log, request_count);
   log.close();
+}
+
+void write_batch_start(LineSink& sink) {
+  write_line(sink, {"@Echo Off"});
+}
+
+void write_request(LineSink& sink, std::string_view name) {
+  write_line(sink, {kRequestStart, name, kRequestEnd});
+}
+
+void write_run_record(LineSink& sink, float request_count) {
+  write_line(sink, {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count},
+                    "Callers"});
 }
 
 }  // namespace bbs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace bbs {
@@ -35,7 +36,11 @@ ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site s
   FileSystem& files = *context.platform.files;
   std::unique_ptr<FileHandle> handle;
   FsError error = FsError::None;
-  for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+  static constexpr OpenAccess kWays[] = {OpenAccess::ReadWrite, OpenAccess::WriteOnly,
+                                         OpenAccess::ReadOnly};
+  // A dry run opens nothing for writing.
+  std::span<const OpenAccess> ways = context.dry_run ? std::span(kWays).last(1) : std::span(kWays);
+  for (OpenAccess access : ways) {
     error = files.open(path, access, OpenShare::DenyNone, &handle);
     // Only a refusal of the access asked for is worth another way of opening.
     if (error != FsError::AccessDenied) break;

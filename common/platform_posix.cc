@@ -65,30 +65,64 @@ FsError error_kind(int code) {
   }
 }
 
+// The path as the system sees it from the run's working directory.
+std::string absolute_path(const std::string& native) {
+  if (!native.empty() && native[0] == '/') return native;
+  char* directory = getcwd(nullptr, 0);
+  if (!directory) return native;
+  std::string whole = directory;
+  std::free(directory);
+  if (whole.back() != '/') whole += '/';
+  return whole + native;
+}
+
+// Keeps the system's account of a failure beside the kind it reports.
+struct FailureNotes {
+  SystemAccount latest;
+  FsError noted(FsError kind, const std::string& native, const char* reason) {
+    latest = SystemAccount{kind, absolute_path(native), reason};
+    return kind;
+  }
+  FsError noted(int code, const std::string& native) {
+    return noted(error_kind(code), native, std::strerror(code));
+  }
+  // A path that could not be resolved: its text as the system would get it.
+  FsError unresolved(const ResolvedPath& resolved, std::string_view path) {
+    std::string shown(path);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return noted(resolved.error, shown,
+                 std::strerror(resolved.error == FsError::BadName ? ENAMETOOLONG : ENOENT));
+  }
+};
+
 // One read or write, started again when a signal cuts it short; `moved`
-// gets the bytes it carried.
+// gets the bytes it carried, or `code` the system's error.
 template <typename Call>
-FsError transferred(Call call, std::size_t* moved) {
+bool transferred(Call call, std::size_t* moved, int* code) {
   ssize_t n;
   do {
     n = call();
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return error_kind(errno);
+  if (n < 0) {
+    *code = errno;
+    return false;
+  }
   *moved = static_cast<std::size_t>(n);
-  return FsError::None;
+  return true;
 }
 
 // Always a plain file: the file system's open refuses anything else.
 class PosixFile : public FileHandle {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, std::string native, FailureNotes* notes)
+      : fd_(fd), native_(std::move(native)), notes_(notes) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return error_kind(errno);
+    if (fstat(fd_, &info) != 0) return failed(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
@@ -97,7 +131,7 @@ class PosixFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     if (count == 0) return FsError::None;
-    return transferred([&] { return pread(fd_, data, count, static_cast<off_t>(offset)); }, got);
+    return carried([&] { return pread(fd_, data, count, static_cast<off_t>(offset)); }, got);
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
@@ -105,39 +139,49 @@ class PosixFile : public FileHandle {
     *put = 0;
     // With O_APPEND set the system would put a positioned write at the end.
     if (FsError error = set_appending(false); error != FsError::None) return error;
-    return transferred([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
+    return carried([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
   }
 
   FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
     *put = 0;
     if (FsError error = set_appending(true); error != FsError::None) return error;
-    return transferred([&] { return ::write(fd_, data, count); }, put);
+    return carried([&] { return ::write(fd_, data, count); }, put);
   }
 
   FsError truncate(std::uint64_t bytes) override {
-    if (ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return error_kind(errno);
+    if (ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return failed(errno);
     return FsError::None;
   }
 
   FsError close() override {
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return error_kind(errno);
+    if (::close(fd) != 0 && errno != EINTR) return failed(errno);
     return FsError::None;
   }
 
  private:
+  FsError failed(int code) { return notes_->noted(code, native_); }
+
+  template <typename Call>
+  FsError carried(Call call, std::size_t* moved) {
+    int code = 0;
+    return transferred(call, moved, &code) ? FsError::None : failed(code);
+  }
+
   FsError set_appending(bool on) {
     if (appending_ == on) return FsError::None;
     int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0) return error_kind(errno);
+    if (flags < 0) return failed(errno);
     flags = on ? flags | O_APPEND : flags & ~O_APPEND;
-    if (fcntl(fd_, F_SETFL, flags) != 0) return error_kind(errno);
+    if (fcntl(fd_, F_SETFL, flags) != 0) return failed(errno);
     appending_ = on;
     return FsError::None;
   }
 
   int fd_;
+  std::string native_;
+  FailureNotes* notes_;
   bool appending_ = false;
 };
 
@@ -160,7 +204,7 @@ class PosixFileSystem : public FileSystem {
   FsError open(std::string_view path, OpenAccess access, OpenShare share,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     int flags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= access == OpenAccess::ReadWrite   ? O_RDWR
              : access == OpenAccess::WriteOnly ? O_WRONLY
@@ -169,16 +213,18 @@ class PosixFileSystem : public FileSystem {
     for (;;) {
       int fd = ::open(resolved.native.c_str(), flags, 0666);
       if (fd < 0) {
-        if (errno == ELOOP && share == OpenShare::Compatibility) return FsError::AccessDenied;
-        return error_kind(errno);
+        if (errno == ELOOP && share == OpenShare::Compatibility)
+          return notes_.noted(FsError::AccessDenied, resolved.native, "a link stands at the name");
+        return notes_.noted(errno, resolved.native);
       }
-      auto handle = std::make_unique<PosixFile>(fd);
+      auto handle = std::make_unique<PosixFile>(fd, resolved.native, &notes_);
       struct stat info;
-      if (fstat(fd, &info) != 0) return error_kind(errno);
-      if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
+      if (fstat(fd, &info) != 0) return notes_.noted(errno, resolved.native);
+      if (FsError kind = plain_file_kind(info); kind != FsError::None)
+        return not_plain(kind, resolved.native);
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       if (share == OpenShare::Compatibility) {
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return error_kind(errno);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return notes_.noted(errno, resolved.native);
         // The holder before may have moved or removed the file while this
         // run waited for the lock: then the name is free for a new file.
         struct stat named;
@@ -192,11 +238,12 @@ class PosixFileSystem : public FileSystem {
   FsError probe(std::string_view path, FileProbe* found) override {
     *found = FileProbe{};
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     struct stat info;
     if (stat(resolved.native.c_str(), &info) != 0)
-      return errno == ENOENT ? FsError::None : error_kind(errno);
-    if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
+      return errno == ENOENT ? FsError::None : notes_.noted(errno, resolved.native);
+    if (FsError kind = plain_file_kind(info); kind != FsError::None)
+      return not_plain(kind, resolved.native);
     found->exists = true;
     found->bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
@@ -216,25 +263,36 @@ class PosixFileSystem : public FileSystem {
 
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     struct stat info;
     if (lstat(resolved.native.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
         !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
-      return FsError::DeviceError;
+      return not_plain(FsError::DeviceError, resolved.native);
     // The directories were found, so a name that is not there is the file's.
     if (unlink(resolved.native.c_str()) != 0)
-      return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
+      return errno == ENOENT ? FsError::FileNotFound : notes_.noted(errno, resolved.native);
     return FsError::None;
   }
 
   FsError rename(std::string_view from, std::string_view to) override {
     ResolvedPath source = resolve_dos_path(from);
-    if (source.error != FsError::None) return source.error;
+    if (source.error != FsError::None) return notes_.unresolved(source, from);
     ResolvedPath target = resolve_dos_path(to);
-    if (target.error != FsError::None) return target.error;
-    if (::rename(source.native.c_str(), target.native.c_str()) != 0) return error_kind(errno);
+    if (target.error != FsError::None) return notes_.unresolved(target, to);
+    if (::rename(source.native.c_str(), target.native.c_str()) != 0)
+      return notes_.noted(errno, target.native);
     return FsError::None;
   }
+
+  SystemAccount last_failure() override { return notes_.latest; }
+
+ private:
+  FsError not_plain(FsError kind, const std::string& native) {
+    if (kind == FsError::AccessDenied) return notes_.noted(EISDIR, native);
+    return notes_.noted(kind, native, "not a plain file (a pipe, a socket or a device)");
+  }
+
+  FailureNotes notes_;
 };
 
 // What a signal must put back on the terminal: the modes while they are
@@ -274,13 +332,15 @@ constexpr std::size_t kGatherCapacity = 64 * 1024;
 char gathered_bytes[kGatherCapacity];
 volatile sig_atomic_t gathered_length = 0;
 
-void write_all(int fd, std::string_view bytes) {
+// False when the stream refused the bytes; console output does not fail the run.
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // console output does not fail the run
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 void put_terminal_back() {
@@ -534,11 +594,11 @@ class PosixTerminal : public Terminal {
     if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
-  void plain_line(StandardStream stream, std::string_view text) override {
+  bool plain_line(StandardStream stream, std::string_view text) override {
     // After what the console has gathered, wherever the two streams go.
     flush();
-    write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
-              std::string(text) + "\n");
+    return write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
+                     std::string(text) + "\n");
   }
 
   // A terminal of an unknown kind, or one that says it is dumb, gets no
