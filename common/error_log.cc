@@ -22,11 +22,15 @@ std::string_view unframed(std::string_view message) {
   return message;
 }
 
-// An unset HOMEPATH is the likelier cause of a file that is not found.
-std::string stop_reason(const RunContext& context, std::string_view message) {
+// The message for the operator, with the cause the run knows: the one given,
+// or for a file not found an unset HOMEPATH, its likelier cause.
+std::string stop_reason(const RunContext& context, std::string_view message,
+                        std::string_view cause) {
   std::string reason(unframed(message));
-  if (context.home_path.empty() && message.find("Not Found") != std::string_view::npos)
-    reason += " (HOMEPATH is empty or not set, so the files are looked for in the current directory)";
+  if (cause.empty() && context.home_path.empty() &&
+      message.find("Not Found") != std::string_view::npos)
+    cause = kNoHomePath;
+  if (!cause.empty()) reason += ": " + std::string(cause);
   return reason;
 }
 
@@ -48,9 +52,10 @@ void write_entry(const RunContext& context, std::string_view message) {
 
 }  // namespace
 
-void log_error_and_stop(const RunContext& context, std::string_view message) {
+void log_error_and_stop(const RunContext& context, std::string_view message,
+                        std::string_view cause) {
   write_line(*context.console, {"\n", message, "\n", "\a"});
-  std::string reason = stop_reason(context, message);
+  std::string reason = stop_reason(context, message, cause);
   if (context.dry_run) end_run(kExitForeseenStop, reason + " (dry run: not noted in Error.log)");
   try {
     write_entry(context, message);

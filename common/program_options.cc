@@ -53,6 +53,7 @@ std::vector<std::string> help_lines(const ProgramTexts& texts) {
   std::vector<std::string> lines = {
       "Usage: " + name + " [--dry-run] 1|2",
       "  or:  " + name + " --help|--version",
+      "",
   };
   add_lines(lines, texts.help_summary);
   add_lines(lines, kArgumentAndOptions);

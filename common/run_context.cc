@@ -47,6 +47,12 @@ void write_usage(LineSink& sink, const ProgramTexts& texts) {
   write_line(sink, {ZoneAdvance{}, texts.second_usage_line, "\n"});
 }
 
+std::string node_number_fault(const RunContext& context) {
+  double node = numeric_value(context.node_id);
+  if (node >= 1 && node == static_cast<double>(static_cast<long long>(node))) return "";
+  return "WCNODEID \"" + printable(context.node_id) + "\" is not a node number";
+}
+
 std::string argument_text(std::string_view command_tail) {
   std::size_t start = command_tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return "";

@@ -53,6 +53,14 @@ struct RunContext {
 RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
                              const Platform& platform, Console& console);
 
+// What the operator is told when a file is missed with no HOMEPATH.
+constexpr std::string_view kNoHomePath =
+    "HOMEPATH is empty or not set, so the files are looked for in the current directory";
+
+// Why WCNODEID names no node record ("WCNODEID "x" is not a node number");
+// empty when it reads as a whole number from 1 on.
+std::string node_number_fault(const RunContext& context);
+
 // The usage text that a bad argument shows.
 void write_usage(LineSink& sink, const ProgramTexts& texts);
 

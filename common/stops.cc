@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "console.h"
-#include "numeric_value.h"
 #include "operator_note.h"
 #include "text_output.h"
 
@@ -87,10 +86,9 @@ std::string known_cause(const RunContext& context, Failure failure, Location loc
       failure == Failure::PermissionDenied)
     return "another run is writing the batch file in this home";
   bool node_file = location.site == Site::NodeFileHome || location.site == Site::NodeFileData;
-  if (node_file && failure == Failure::BadRecordNumber && !(numeric_value(context.node_id) >= 1))
-    return "WCNODEID \"" + printable(context.node_id) + "\" is not a node number";
+  if (node_file && failure == Failure::BadRecordNumber) return node_number_fault(context);
   if (context.home_path.empty() && failure == Failure::PathNotFound)
-    return "HOMEPATH is empty or not set, so the files are looked for in the current directory";
+    return std::string(kNoHomePath);
   return "";
 }
 

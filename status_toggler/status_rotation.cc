@@ -24,7 +24,8 @@ void show_dry_rotation(const RunContext& context, CallerRecord& caller, std::str
   write_line(console, {ZoneAdvance{}, rotation.console_message});
   write_line(console, {});
   std::string field = context.field_selector == FieldSelector::State ? "@STATE@" : "@MEMO2@";
-  write_line(console, {"Dry run: nothing written; the ", field, " status of user record ",
+  write_line(console, {"Dry run: nothing written."});
+  write_line(console, {"The ", field, " status of user record ",
                        std::to_string(static_cast<long long>(caller.record)), " would go from `",
                        status, "' to `", rotation.new_status, "'."});
   set_text_colour(console, 7);
