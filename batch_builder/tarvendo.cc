@@ -114,9 +114,8 @@ void run_tarvendo(const RunContext& context) {
   if (context.dry_run) return show_dry_run(context, user_file, tag);
   PreScanBatch batch = PreScanBatch::create(context);
 
-  float requests =
-      scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                            [&](std::string_view name) { batch.add_request(name); });
+  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                                         [&](std::string_view name) { batch.add_request(name); });
   if (requests == 0) {
     batch.discard();
   } else {

@@ -15,7 +15,8 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   if (OptionAnswer option = read_command_line(command_tail).answer; option != OptionAnswer::None) {
     // A help that did not reach its reader (a full disk, a closed pipe) is a failure.
     for (const std::string& line : option_answer(texts, option))
-      if (!platform.terminal->plain_line(StandardStream::Output, line)) return kExitAnswerNotWritten;
+      if (!platform.terminal->plain_line(StandardStream::Output, line))
+        return kExitAnswerNotWritten;
     return kExitNormal;
   }
   std::optional<std::string> no_color = platform.environment->get("NO_COLOR");

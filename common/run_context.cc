@@ -84,7 +84,8 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   context.dry_run = line.dry_run;
   context.mode = to_single(numeric_value(argument_text(line.argument_tail)) - 1);
   if (!(context.mode >= 0 && context.mode <= 1))
-    show_usage(console, texts, "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
+    show_usage(console, texts,
+               "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
   context.field_selector = context.mode == 0 ? FieldSelector::State : FieldSelector::Memo2;
 
   // Before the node number, whose stop writes Error.log in the home.

@@ -33,7 +33,7 @@ struct RunContext {
   std::string build_date;
   std::string version;
   std::string program_name;
-  std::string node_id;  // WCNODEID exactly as found; empty when absent
+  std::string node_id;    // WCNODEID exactly as found; empty when absent
   std::string home_path;  // HOMEPATH as found, a separator added when it names a directory
   std::string data_path;  // home_path followed by "Data\"
   float mode = 0;         // the argument's value minus 1

@@ -90,9 +90,8 @@ TEST(StartUp, AHomePathNamingADirectoryGetsItsFinalSeparator) {
     const char* home;
     const char* taken;
   };
-  for (const Case& c :
-       {Case{"BBS", "BBS\\"}, Case{"BBS/Data", "BBS/Data\\"}, Case{"BBS\\", "BBS\\"},
-        Case{"BBS/", "BBS/"}, Case{"C:", "C:"}}) {
+  for (const Case& c : {Case{"BBS", "BBS\\"}, Case{"BBS/Data", "BBS/Data\\"},
+                        Case{"BBS\\", "BBS\\"}, Case{"BBS/", "BBS/"}, Case{"C:", "C:"}}) {
     FakeHost host;
     host.environment.variables["HOMEPATH"] = c.home;
     start(host, "1");

@@ -73,27 +73,52 @@ struct AccountCase {
 
 TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
   const AccountCase cases[] = {
-      {"the system's reason", {FsError::AccessDenied, "/srv/bbs/Data/AllUsers.dat",
-       "Permission denied"}, Failure::PathFileAccessError, {Site::UserFile, Step::Open}, "1",
-       "/srv/bbs/", "Path/File access error: /srv/bbs/Data/AllUsers.dat: Permission denied "
+      {"the system's reason",
+       {FsError::AccessDenied, "/srv/bbs/Data/AllUsers.dat", "Permission denied"},
+       Failure::PathFileAccessError,
+       {Site::UserFile, Step::Open},
+       "1",
+       "/srv/bbs/",
+       "Path/File access error: /srv/bbs/Data/AllUsers.dat: Permission denied "
        "(opening; 0004:0003)"},
-      {"a short write has no account of its own", {FsError::AccessDenied, "/srv/bbs/x",
-       "Permission denied"}, Failure::DiskFull, {Site::UserFile, Step::Write}, "1", "/srv/bbs/",
+      {"a short write has no account of its own",
+       {FsError::AccessDenied, "/srv/bbs/x", "Permission denied"},
+       Failure::DiskFull,
+       {Site::UserFile, Step::Write},
+       "1",
+       "/srv/bbs/",
        "Disk full (Data\\AllUsers.dat, writing; 0004:0006)"},
-      {"another run holds the batch file", {FsError::ShareViolation, "/srv/bbs/PreScan.new",
-       "Resource temporarily unavailable"}, Failure::PermissionDenied,
-       {Site::BatchFile, Step::Open}, "1", "/srv/bbs/", "Permission denied: /srv/bbs/PreScan.new: "
+      {"another run holds the batch file",
+       {FsError::ShareViolation, "/srv/bbs/PreScan.new", "Resource temporarily unavailable"},
+       Failure::PermissionDenied,
+       {Site::BatchFile, Step::Open},
+       "1",
+       "/srv/bbs/",
+       "Permission denied: /srv/bbs/PreScan.new: "
        "another run is writing the batch file in this home (opening; 0007:0003)"},
-      {"a node number that is none", {}, Failure::BadRecordNumber,
-       {Site::NodeFileHome, Step::Read}, "x", "/srv/bbs/", "Bad record number: WCNODEID \"x\" "
+      {"a node number that is none",
+       {},
+       Failure::BadRecordNumber,
+       {Site::NodeFileHome, Step::Read},
+       "x",
+       "/srv/bbs/",
+       "Bad record number: WCNODEID \"x\" "
        "is not a node number (NodeInfo.dat, reading; 0005:0005)"},
-      {"no HOMEPATH", {FsError::PathNotFound, "/root/Data/AllUsers.dat",
-       "No such file or directory"}, Failure::PathNotFound, {Site::UserFile, Step::Test}, "1", "",
+      {"no HOMEPATH",
+       {FsError::PathNotFound, "/root/Data/AllUsers.dat", "No such file or directory"},
+       Failure::PathNotFound,
+       {Site::UserFile, Step::Test},
+       "1",
+       "",
        "Path not found: /root/Data/AllUsers.dat: HOMEPATH is empty or not set, so the files are "
        "looked for in the current directory (the existence test; 0004:0001)"},
-      {"a control byte in the path", {FsError::PathNotFound, "/srv/b\x1b[2Jbs/ConfDesc.dat",
-       "No such file or directory"}, Failure::PathNotFound, {Site::ConferenceFile, Step::Test},
-       "1", "/srv/b\x1b[2Jbs/", "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
+      {"a control byte in the path",
+       {FsError::PathNotFound, "/srv/b\x1b[2Jbs/ConfDesc.dat", "No such file or directory"},
+       Failure::PathNotFound,
+       {Site::ConferenceFile, Step::Test},
+       "1",
+       "/srv/b\x1b[2Jbs/",
+       "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
        "directory (the existence test; 0003:0001)"},
   };
   for (const AccountCase& c : cases) {

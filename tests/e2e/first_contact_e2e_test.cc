@@ -2,11 +2,10 @@
 // that are none, the dry run, a HOMEPATH that names no directory, stop lines
 // that say what to fix, and the GNU-style --help and --version.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,8 +66,7 @@ std::string short_name(const std::string& program) {
 // status 2, before the home is looked at.
 TEST_F(FirstContact, AWordThatIsNoOptionIsRefusedAndTouchesNothing) {
   const std::vector<std::vector<std::string>> refused = {
-      {"1", "--bogus"}, {"--bogus", "1"}, {"1", "-q"}, {"1", "--help"}, {"2", "--version"},
-      {"-"}};
+      {"1", "--bogus"}, {"--bogus", "1"}, {"1", "-q"}, {"1", "--help"}, {"2", "--version"}, {"-"}};
   auto before = tree_of(home.path());
   for (const char* program : kPrograms) {
     for (const auto& args : refused) {
@@ -289,10 +287,10 @@ TEST_F(FirstContact, AnErrorLogThatCannotBeWrittenLeavesBothCauses) {
   options.environment = {{"HOMEPATH", home.homepath()}};
   ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.errors, "tarvendo: WCNODEID Not Set!, and Error.log could not note it: "
-                           "Path/File access error: " +
-                               home.path() +
-                               "/Error.log: Is a directory (the existence test; 0001:0001)\n");
+  EXPECT_EQ(result.errors,
+            "tarvendo: WCNODEID Not Set!, and Error.log could not note it: "
+            "Path/File access error: " +
+                home.path() + "/Error.log: Is a directory (the existence test; 0001:0001)\n");
 }
 
 struct AnswerCase {
@@ -339,9 +337,9 @@ TEST(Answers, HelpAndVersionTheGnuWay) {
 TEST(Answers, AHelpThatCannotBeWrittenEndsWithStatusOne) {
   for (const char* program : kPrograms) {
     for (const char* option : {"--help", "--version"}) {
-      ProgramResult result = run_process(
-          {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program, option},
-          {"PATH=/usr/bin:/bin"}, ProcessOptions{});
+      ProgramResult result =
+          run_process({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program, option},
+                      {"PATH=/usr/bin:/bin"}, ProcessOptions{});
       EXPECT_EQ(result.status, 1) << program << " " << option;
     }
   }
