@@ -1,6 +1,6 @@
 #include "program_options.h"
 
-#include <sstream>
+#include <string_view>
 
 namespace bbs {
 
@@ -12,9 +12,15 @@ std::string lower(std::string_view name) {
   return word;
 }
 
+// No string streams: they would bring the C library's locale calls, which
+// the oldest Windows lacks.
 void add_lines(std::vector<std::string>& lines, std::string_view text) {
-  std::istringstream in{std::string(text)};
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
 }
 
 constexpr std::string_view kArgumentAndOptions =

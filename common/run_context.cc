@@ -34,7 +34,7 @@ std::string home_directory(const Platform& platform, Console& console) {
   std::string home = environment_value(platform, "HOMEPATH");
   if (home.empty() || ends_in_separator(home) || home.back() == ':') return home;
   if (platform.files->is_directory(home)) return home + "\\";
-  std::string reason = "HOMEPATH \"" + printable(home) + "\" names no directory";
+  std::string reason = "HOMEPATH \"" + printable_path(home) + "\" names no directory";
   write_line(console, {"\n", reason, "\n", "\a"});
   end_run(kExitForeseenStop, reason);
 }

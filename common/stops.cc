@@ -106,7 +106,7 @@ std::string failure_account(const RunContext& context, Failure failure, Location
     return line + " (" + location_words(location) + "; " + location_text(location) + ")";
   }
   if (cause.empty()) cause = account.reason;
-  return std::string(failure_message(failure)) + ": " + printable(account.path) + ": " + cause +
+  return std::string(failure_message(failure)) + ": " + printable_path(account.path) + ": " + cause +
          " (" + step + ")";
 }
 

@@ -120,6 +120,10 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "/srv/b\x1b[2Jbs/",
        "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
        "directory (the existence test; 0003:0001)"},
+      {"a Windows path keeps its separators", {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat",
+       "Path not found"}, Failure::PathNotFound, {Site::ConferenceFile, Step::Test}, "1",
+       "Z:\\bbs\\", "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
+       "test; 0003:0001)"},
   };
   for (const AccountCase& c : cases) {
     FakeHost host;
