@@ -96,19 +96,16 @@ struct FailureNotes {
 };
 
 // One read or write, started again when a signal cuts it short; `moved`
-// gets the bytes it carried, or `code` the system's error.
+// gets the bytes it carried.
 template <typename Call>
-bool transferred(Call call, std::size_t* moved, int* code) {
+FsError transferred(Call call, std::size_t* moved) {
   ssize_t n;
   do {
     n = call();
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    *code = errno;
-    return false;
-  }
+  if (n < 0) return error_kind(errno);
   *moved = static_cast<std::size_t>(n);
-  return true;
+  return FsError::None;
 }
 
 // Always a plain file: the file system's open refuses anything else.
@@ -163,10 +160,11 @@ class PosixFile : public FileHandle {
  private:
   FsError failed(int code) { return notes_->noted(code, native_); }
 
+  // errno is still the failed call's when transferred returns.
   template <typename Call>
   FsError carried(Call call, std::size_t* moved) {
-    int code = 0;
-    return transferred(call, moved, &code) ? FsError::None : failed(code);
+    FsError error = transferred(call, moved);
+    return error == FsError::None ? error : failed(errno);
   }
 
   FsError set_appending(bool on) {

@@ -105,9 +105,9 @@ std::string failure_account(const RunContext& context, Failure failure, Location
     if (!cause.empty()) line += ": " + cause;
     return line + " (" + location_words(location) + "; " + location_text(location) + ")";
   }
-  if (cause.empty()) cause = account.reason;
-  return std::string(failure_message(failure)) + ": " + printable_path(account.path) + ": " + cause +
-         " (" + step + ")";
+  if (cause.empty()) cause = printable_path(account.reason);
+  return std::string(failure_message(failure)) + ": " + printable_path(account.path) + ": " +
+         cause + " (" + step + ")";
 }
 
 void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {
