@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "activity_log.h"
+#include "command_line.h"
 #include "fakes.h"
 #include "fuzz_check.h"
 #include "host_builder.h"
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
-#include "program_options.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "stops.h"
@@ -229,9 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_unchanged(fake, kNodesHome, host.nodes_home);
   check_unchanged(fake, kNodesData, host.nodes_data);
   // --help and --version end normally too, and touch no file.
-  bool answered =
-      bbs::option_answer(host.ruskelby ? bbs::kRuskelbyTexts : bbs::kTarvendoTexts, host.tail)
-          .has_value();
+  bool answered = bbs::read_command_line(host.tail).answer != bbs::OptionAnswer::None;
   if (host.ruskelby && status == bbs::kExitNormal && !answered) {
     check_ruskelby_write(fake, host, *host.users);
   } else {
