@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "error_log.h"
+#include "foreseen_stop.h"
 #include "stops.h"
 
 namespace bbs {

@@ -2,7 +2,7 @@
 
 #include "block_reader.h"
 #include "console.h"
-#include "error_log.h"
+#include "foreseen_stop.h"
 #include "numeric_value.h"
 #include "single.h"
 #include "stops.h"
