@@ -94,7 +94,7 @@ class BothReaders : public Readers, public ::testing::WithParamInterface<ReaderC
 TEST_P(BothReaders, ReadEveryFieldTheSame) {
   const ReaderCase& c = GetParam();
   host.files.put(kUserFile, wandering_bytes(c.file_bytes));
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   // A stop closes the file; the readers start again after one.
   std::optional<ByteFile> by_byte, plain, blocked;
   std::optional<BlockReader> blocks;

@@ -54,7 +54,7 @@ bool whole_below(double value, double limit, std::uint64_t* whole) {
 
 }  // namespace
 
-UserFileGeometry measure_record_length(std::uint64_t conference_file_size) {
+UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size) {
   UserFileGeometry geometry;
   double conferences = static_cast<double>(conference_file_size) / ConferenceRecordLength;
   geometry.conference_count = to_single(conferences);

@@ -32,8 +32,10 @@ struct UserFileGeometry {
   float user_count = 0;
 };
 
-// 870 + size / 150, not rounded to a whole number.
-UserFileGeometry measure_record_length(std::uint64_t conference_file_size);
+// What the conference file's size gives: size / 150 conferences and a record
+// length of 870 + size / 150, not rounded to a whole number. The user count
+// is left to count_user_records.
+UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size);
 // The integer part of size / record length.
 float count_user_records(std::uint64_t user_file_size, float record_length);
 

@@ -22,11 +22,11 @@ TEST(Geometry, RecordLengthAndUserCount) {
   for (const Case& c :
        {Case{1500, 8800, 880, 10}, Case{1500, 9000, 880, 10}, Case{1500, 879, 880, 0},
         Case{150, 871 * 3, 871, 3}, Case{100, 871, 870.66669f, 1}, Case{75, 2000, 870.5f, 2}}) {
-    UserFileGeometry g = measure_record_length(c.conference_bytes);
+    UserFileGeometry g = measure_user_file_geometry(c.conference_bytes);
     EXPECT_EQ(g.record_length, c.record_length) << c.conference_bytes;
     EXPECT_EQ(count_user_records(c.user_bytes, g.record_length), c.user_count) << c.user_bytes;
   }
-  EXPECT_FLOAT_EQ(measure_record_length(1500).conference_count, 10);
+  EXPECT_FLOAT_EQ(measure_user_file_geometry(1500).conference_count, 10);
 }
 
 TEST(Positions, WholeFractionalAndHalfRecordLengths) {

@@ -173,7 +173,7 @@ void check_ruskelby_write(const FakeHost& fake, const Host& host, const std::str
   std::string after = fake.files.contents(kUsers);
   float mode = bbs::to_single(bbs::numeric_value(bbs::argument_text(host.tail)) - 1);
   double status_at = mode == 0 ? bbs::StateField : bbs::Memo2Field;
-  bbs::UserFileGeometry geometry = bbs::measure_record_length(host.conferences->size());
+  bbs::UserFileGeometry geometry = bbs::measure_user_file_geometry(host.conferences->size());
   float count = bbs::count_user_records(before.size(), geometry.record_length);
   const std::string prefix = "      * PRESCAN Status Changed to `";
   std::string log = fake.files.contents(activity_path(host.node_id));

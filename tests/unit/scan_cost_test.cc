@@ -60,7 +60,7 @@ class FieldReadCount : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(FieldReadCount, ReadsTheFieldInAtMostTwoReads) {
   const FieldCase& c = GetParam();
   FakeHost host;
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   host.files.put(kUserFile, file_with_field(c, user_record_length(c.conference_bytes)));
   RunContext context;
   context.platform = host.platform();
@@ -146,7 +146,7 @@ TEST_P(BlockReadCount, ReadsEachAlignedBlockInOneCall) {
   if (c.long_name_at > 0) bytes.replace(c.long_name_at, 201, "\xc8" + std::string(200, 'n'));
   FakeHost host;
   host.files.put(kUserFile, bytes);
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   RunContext context;
   context.platform = host.platform();
   ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
