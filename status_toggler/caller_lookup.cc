@@ -12,9 +12,6 @@
 namespace bbs {
 
 CurrentCaller lookup_current_caller(const RunContext& context) {
-  set_text_colour(*context.console, 7);
-  write_line(*context.console, {});
-
   std::string path = context.home_path + "NodeInfo.dat";
   Site site = Site::NodeFileHome;
   if (!file_has_data(context, path, site)) {
