@@ -13,9 +13,10 @@ namespace {
 
 constexpr std::size_t kLongestField = 255;
 
-// Past here no file offset reaches, and a position only has to be known to
-// lie there.
-constexpr Position kUnreachable = 9223372036854775808.0L;  // 2^63
+// A sum this far from 0 lies outside every file however it was rounded (past
+// the furthest position, or below the first), so it need not be exact. Nearer,
+// a sum that is not exact is a bad record number.
+constexpr Position kSurelyBeyond = 2 * kFurthestPosition;  // 2^63
 
 constexpr Position kNotExact = std::numeric_limits<Position>::quiet_NaN();
 
@@ -77,7 +78,7 @@ Position field_position(double record, double record_length, double field) {
   bool product_exact = significant_bits(record) + significant_bits(record_length) <=
                        std::numeric_limits<Position>::digits;
   Position position = product_exact ? exact_sum(product, field) : kNotExact;
-  if (std::isnan(position) && std::fabs(product + field) >= kUnreachable) return product + field;
+  if (std::isnan(position) && std::fabs(product + field) >= kSurelyBeyond) return product + field;
   return position;
 }
 
@@ -85,7 +86,7 @@ Position next_position(Position position) {
   if (std::fabs(position) < kSinglePositionLimit)
     return to_single(static_cast<double>(position) + 1);
   Position next = exact_sum(position, 1);
-  if (std::isnan(next) && std::fabs(position) >= kUnreachable) return position + 1;
+  if (std::isnan(next) && std::fabs(position) >= kSurelyBeyond) return position + 1;
   return next;
 }
 

@@ -45,7 +45,8 @@ double status_field(const RunContext& context);
 // The 1-based position of a field's length byte, r * L + P, stored in single
 // precision; beyond the single limit it is kept exact, and one that cannot
 // be (a fraction past what the format holds) is not a number: a bad record
-// number. Past the furthest offset any file has it need not be exact.
+// number. Twice as far as the furthest position a file has, it need not be
+// exact: it lies outside every file either way.
 Position field_position(double record, double record_length, double field);
 // The position after p, stored the same way.
 Position next_position(Position position);
