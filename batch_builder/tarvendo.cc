@@ -52,7 +52,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   std::string status;
   for (double record = 1; record <= geometry.user_count; ++record) {
     RecordStart start = record_start(record, geometry.record_length);
-    read_length_prefixed_field(blocks, start, UserNameField, &name);
+    read_length_prefixed_field(blocks, start, kUserNameField, &name);
     read_length_prefixed_field(blocks, start, field, &status);
     write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
     if (status != tag) continue;

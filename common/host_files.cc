@@ -57,9 +57,9 @@ bool whole_below(double value, double limit, std::uint64_t* whole) {
 
 UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size) {
   UserFileGeometry geometry;
-  double conferences = static_cast<double>(conference_file_size) / ConferenceRecordLength;
+  double conferences = static_cast<double>(conference_file_size) / kConferenceRecordLength;
   geometry.conference_count = to_single(conferences);
-  geometry.record_length = to_single(UserRecordBaseLength + conferences);
+  geometry.record_length = to_single(kUserRecordBaseLength + conferences);
   return geometry;
 }
 
@@ -68,7 +68,7 @@ float count_user_records(std::uint64_t user_file_size, float record_length) {
 }
 
 double status_field(const RunContext& context) {
-  return context.field_selector == FieldSelector::State ? StateField : Memo2Field;
+  return context.field_selector == FieldSelector::State ? kStateField : kMemo2Field;
 }
 
 Position field_position(double record, double record_length, double field) {

@@ -12,15 +12,15 @@
 
 namespace bbs {
 
-constexpr double ConferenceRecordLength = 150;
-constexpr double UserRecordBaseLength = 870;
-constexpr double NodeRecordLength = 238;
+constexpr double kConferenceRecordLength = 150;
+constexpr double kUserRecordBaseLength = 870;
+constexpr double kNodeRecordLength = 238;
 
-constexpr double UserNameField = 5;
-constexpr double StateField = 260;
-constexpr double Memo2Field = 377;
-constexpr double NodeCallerNameField = 16;
-constexpr double NodeCallerPlaceField = 42;
+constexpr double kUserNameField = 5;
+constexpr double kStateField = 260;
+constexpr double kMemo2Field = 377;
+constexpr double kNodeCallerNameField = 16;
+constexpr double kNodeCallerPlaceField = 42;
 
 // Single precision holds every whole position up to here; beyond it,
 // positions are formed in double precision so that large user files work.
@@ -28,7 +28,7 @@ constexpr double kSinglePositionLimit = 16777216.0;
 
 struct UserFileGeometry {
   float conference_count = 0;
-  float record_length = UserRecordBaseLength;
+  float record_length = kUserRecordBaseLength;
   float user_count = 0;
 };
 

@@ -61,8 +61,8 @@ Where where_from(bbs::fuzzing::Input& in, std::uint8_t flags) {
   w.record_length =
       (flags & 2) ? in.real()
                   : bbs::measure_user_file_geometry(conference_bytes(in.word())).record_length;
-  static constexpr double kFields[] = {bbs::UserNameField, bbs::StateField, bbs::Memo2Field,
-                                       bbs::NodeCallerNameField, bbs::NodeCallerPlaceField};
+  static constexpr double kFields[] = {bbs::kUserNameField, bbs::kStateField, bbs::kMemo2Field,
+                                       bbs::kNodeCallerNameField, bbs::kNodeCallerPlaceField};
   w.field = (flags & 4) ? in.real() : kFields[in.byte() % 5];
   if (shape >= 224) w.record = far_record(in, shape, w);
   return w;
