@@ -21,7 +21,7 @@ void PlainConsole::write_text(std::string_view bytes) {
           glyph(' ');
         } while (column_ % kTabWidth != 0);
         break;
-      case kCursorUp[0]:
+      case kCursorUp:
         back_up_ = true;
         break;
       // Moves and clearing that plain text cannot make are left out.

@@ -40,7 +40,7 @@ void Screen::write(std::uint8_t byte) {
     case kCursorLeft:
       move_to_column(std::max(0, column() - 1));
       return;
-    case kCursorUp[0]:
+    case kCursorUp:
       row_ = std::max(0, row_ - 1);
       return;
     case kCursorDown:

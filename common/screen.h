@@ -19,10 +19,11 @@ constexpr std::uint8_t kFormFeed = 12;  // clears the window
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kCursorRight = 28;
 constexpr std::uint8_t kCursorLeft = 29;
+constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
-// Cursor up, as a text to write: a line that ends with it leaves the next
-// line to cover it.
-inline constexpr char kCursorUp[] = "\x1e";
+// Cursor up as a text to write: a line that ends with it leaves the next line
+// to cover it.
+inline constexpr char kCursorUpText[] = {static_cast<char>(kCursorUp), '\0'};
 constexpr int kTabWidth = 8;
 
 struct Cell {
