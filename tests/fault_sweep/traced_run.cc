@@ -8,15 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
 namespace bbs::testing::sweep {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -176,41 +173,6 @@ Outcome run_traced(const TracedRun& run) {
   outcome.output = read_file(out);
   outcome.errors = read_file(err);
   return outcome;
-}
-
-void place_home(const std::string& directory, const Home& home) {
-  fs::create_directories(directory);
-  for (const auto& [name, bytes] : home) {
-    fs::path path = fs::path(directory) / name;
-    if (bytes == kFolder) {
-      fs::create_directories(path);
-      continue;
-    }
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-}
-
-Home read_home(const std::string& directory) {
-  Home home;
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(directory, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    std::string name = fs::relative(it->path(), directory).generic_string();
-    if (it->is_symlink()) {
-      home[name] = "symbolic link to " + fs::read_symlink(it->path()).string();
-    } else if (it->is_directory()) {
-      home[name] = kFolder;
-    } else {
-      home[name] = read_file(it->path().string());
-    }
-  }
-  return home;
-}
-
-void remove_tree(const std::string& directory) {
-  std::error_code ignored;
-  fs::remove_all(directory, ignored);
 }
 
 std::vector<std::string> written_outside(const std::string& trace, const std::string& home) {

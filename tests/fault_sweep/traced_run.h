@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "home_files.h"
 #include "sweep.h"
 
 namespace bbs::testing::sweep {
@@ -32,12 +33,6 @@ struct TracedRun {
 // Runs it, ending it after kLongestRunSeconds; the trace lands in
 // directory/trace.
 Outcome run_traced(const TracedRun& run);
-
-// Places the files of a home in the directory (made, with its folders).
-void place_home(const std::string& directory, const Home& home);
-// The files below the directory, by their path below it.
-Home read_home(const std::string& directory);
-void remove_tree(const std::string& directory);
 
 // The paths outside `home` that a traced call changed or created.
 std::vector<std::string> written_outside(const std::string& trace, const std::string& home);

@@ -1,0 +1,16 @@
+// A home's files on disk: placed from a Home, read back into one.
+#pragma once
+
+#include <string>
+
+#include "sweep.h"
+
+namespace bbs::testing::sweep {
+
+// Places the files of a home in the directory (made, with its folders).
+void place_home(const std::string& directory, const Home& home);
+// The files and folders below the directory, by their path below it.
+Home read_home(const std::string& directory);
+void remove_tree(const std::string& directory);
+
+}  // namespace bbs::testing::sweep
