@@ -160,6 +160,9 @@ std::string shown_call(const Call& call, const std::string& directory) {
 }
 
 TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
+  if (BBS_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' runtime makes calls of its own, which would be swept in "
+                    "place of the program's; the normal build runs the sweep";
   if (access("/usr/bin/strace", X_OK) != 0) {
     if (std::getenv("CI")) FAIL() << "strace is not installed (Debian package: strace)";
     GTEST_SKIP() << "strace is not installed (Debian package: strace)";
