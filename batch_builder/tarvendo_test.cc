@@ -61,7 +61,7 @@ TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
   PreScanBatch batch = PreScanBatch::create(context);
   batch.add_request("0123456789");
   batch.add_request("01234567");
-  batch.close();
+  batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
 }
 
@@ -73,7 +73,7 @@ TEST_F(Batch, IsWrittenBesideItsNameAndMovedIntoPlaceWhenClosed) {
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   batch.add_request("Ann");
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
-  batch.close();
+  batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
 }
@@ -92,7 +92,7 @@ TEST_F(Batch, ASecondRunWhileOneWritesIsRefusedAndTheFirstGoesOn) {
   EXPECT_THROW(PreScanBatch::create(context), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
-  first.close();
+  first.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   // Once the first is done, the next run writes as usual.
   PreScanBatch next = PreScanBatch::create(context);
@@ -119,7 +119,7 @@ TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRunAndKeepsTheOldOne) {
 TEST_F(Batch, AFailedMoveIntoPlaceLeavesNoBatchFile) {
   PreScanBatch batch = PreScanBatch::create(context);
   host.files.fail("BBS/PreScan.new", FileOperation::Rename, FsError::AccessDenied);
-  EXPECT_THROW(batch.close(), RunEnded);
+  EXPECT_THROW(batch.put_in_place(), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPath/File access error in module TARVENDO at address 0007:0007\r\n");
 }

@@ -113,7 +113,7 @@ class Fields : public ::testing::Test {
   Fields() : console(host.terminal), context(testing::context_for(host, console)) {}
   ByteFile open(const std::string& bytes) {
     host.files.put("BBS/f", bytes);
-    return ByteFile::open(context, "BBS\\f", Site::UserFile);
+    return ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
   }
   FakeHost host;
   StreamConsole console;

@@ -147,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   host.terminal.written.clear();
   Outcome write = attempt([&] {
-    bbs::ByteFile file =
-        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat",
+                                             bbs::Site::UserFile, bbs::ByteAccess::Update);
     bbs::write_length_prefixed_field(file, w.record, w.record_length, w.field, new_text);
     file.close();
   });

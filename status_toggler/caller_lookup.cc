@@ -46,7 +46,7 @@ void show_caller(const RunContext& context, const CurrentCaller& caller) {
 }
 
 CallerRecord find_caller_record(const RunContext& context, const std::string& caller_name) {
-  UserFile user_file = open_user_file(context);
+  UserFile user_file = open_user_file(context, ByteAccess::Update);
   const UserFileGeometry& geometry = user_file.geometry;
   ByteFile& users = user_file.users;
 
