@@ -29,16 +29,29 @@ class FailingFile : public FileHandle {
     return inner_->write_at(offset, data, shortened(turn, count), put);
   }
 
-  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                 std::uint64_t* at) override {
     *put = 0;
     FailingFileSystem::Turn turn = files_.next("append " + path_);
     if (turn == FailingFileSystem::Turn::Fail) return files_.error();
-    return inner_->append(data, shortened(turn, count), put);
+    return inner_->append(data, shortened(turn, count), put, at);
   }
 
   FsError truncate(std::uint64_t bytes) override {
     if (files_.next("truncate " + path_) == FailingFileSystem::Turn::Fail) return files_.error();
     return inner_->truncate(bytes);
+  }
+
+  FsError still_named(std::string_view path, bool* same) override {
+    if (files_.next("still_named " + std::string(path)) == FailingFileSystem::Turn::Fail)
+      return files_.error();
+    return inner_->still_named(path, same);
+  }
+
+  FsError take_place_of(std::string_view path) override {
+    if (files_.next("take_place_of " + std::string(path)) == FailingFileSystem::Turn::Fail)
+      return files_.error();
+    return inner_->take_place_of(path);
   }
 
   FsError close() override {
@@ -83,13 +96,13 @@ FailingFileSystem::Turn FailingFileSystem::next(const std::string& call) {
   return Turn::Pass;
 }
 
-FsError FailingFileSystem::open(std::string_view path, OpenAccess access, OpenShare share,
+FsError FailingFileSystem::open(std::string_view path, OpenAccess access, Opening opening,
                                 std::unique_ptr<FileHandle>* file) {
   std::string name(path);
   if (access != OpenAccess::ReadOnly) written_.push_back(name);
   if (next("open " + name) == Turn::Fail) return error_;
   std::unique_ptr<FileHandle> inner;
-  FsError error = inner_.open(path, access, share, &inner);
+  FsError error = inner_.open(path, access, opening, &inner);
   if (error == FsError::None) *file = std::make_unique<FailingFile>(*this, name, std::move(inner));
   return error;
 }

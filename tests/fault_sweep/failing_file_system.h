@@ -26,12 +26,15 @@ class FailingFileSystem : public FileSystem {
   FailingFileSystem(FileSystem& inner, int fail_at, SeamFault fault, FsError error,
                     std::function<void()> killed);
 
-  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override;
   FsError probe(std::string_view path, FileProbe* found) override;
   FsError remove(std::string_view path) override;
   FsError rename(std::string_view from, std::string_view to) override;
   std::string spelled(std::string_view path) override { return inner_.spelled(path); }
+  std::vector<std::string> spellings(std::string_view path) override {
+    return inner_.spellings(path);
+  }
   bool is_directory(std::string_view path) override { return inner_.is_directory(path); }
 
   // Every call so far, as "write_at BBS\Activity.001".

@@ -89,12 +89,17 @@ class DiskHome : public SeamHome {
   std::string folder_;
 };
 
+std::string with_slashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 // A path the run gave, as a name below the home; empty when it lies outside.
 std::string name_in_home(const std::string& path, const std::string& home) {
-  if (path.rfind(home, 0) != 0) return "";
-  std::string name = path.substr(home.size());
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
+  std::string name = with_slashes(path);
+  std::string start = with_slashes(home);
+  if (name.rfind(start, 0) != 0) return "";
+  return name.substr(start.size());
 }
 
 struct SeamRun {

@@ -192,6 +192,9 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
       if (round == 0) first = p.calls;
     }
     ASSERT_EQ(check_undisturbed(scenario, p.undisturbed), "") << scenario.name;
+    // A run makes well over a hundred calls; far fewer means the trace was
+    // not read.
+    ASSERT_GT(p.calls.size(), 50u) << scenario.name << ": the trace lists too few calls";
     ASSERT_TRUE(same_calls(first, p.calls))
         << scenario.name << ": two undisturbed runs make different calls (" << first.size()
         << " and " << p.calls.size() << ")";

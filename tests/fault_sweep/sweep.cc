@@ -241,8 +241,13 @@ void check_outcome(const Undisturbed& undisturbed, const Home& after, const Outc
     if (!unlike.empty())
       found->push_back({"run", "status " + status + " while the home is not as a whole run leaves it",
                         ": " + unlike});
-    if (!output_whole)
-      found->push_back({"run", "status " + status + " while standard output is not the whole screen",
+    // A screen copy that standard output did not take is said where the
+    // operator reads.
+    if (!output_whole && !has_line(outcome.errors))
+      found->push_back({"run",
+                        "status " + status +
+                            " while standard output lacks part of the screen and standard "
+                            "error says nothing",
                         ": " + std::to_string(outcome.output.size()) + " of " +
                             std::to_string(wanted.output.size()) + " bytes"});
   } else if (outcome.status == 0) {

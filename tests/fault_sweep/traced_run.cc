@@ -27,9 +27,9 @@ std::string read_file(const std::string& path) {
 // "1234 openat(AT_FDCWD, ...) = 3": the call's name, or "" for a line that
 // records no call (a signal, the end of the process).
 std::string call_name(const std::string& line, std::size_t* args_at) {
-  std::size_t space = line.find(' ');
-  if (space == std::string::npos) return "";
-  std::size_t start = space + 1;
+  // strace pads the process number with blanks.
+  std::size_t start = line.find_first_not_of(' ', line.find(' '));
+  if (start == std::string::npos) return "";
   std::size_t end = start;
   while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
     ++end;
@@ -119,7 +119,7 @@ std::vector<Call> calls_in_trace(const std::string& trace) {
       started = name == "execve";
       continue;
     }
-    calls.push_back({name, occurrence, line.substr(line.find(' ') + 1)});
+    calls.push_back({name, occurrence, line.substr(line.find_first_not_of(' ', line.find(' ')))});
   }
   return calls;
 }
