@@ -124,6 +124,44 @@ TEST_F(Batch, AFailedMoveIntoPlaceLeavesNoBatchFile) {
             "\r\nPath/File access error in module TARVENDO at address 0007:0007\r\n");
 }
 
+// A tree DOS wrote may hold both spellings: the new batch takes the exact
+// one's place, and no other is left for cron to run.
+TEST_F(Batch, EverySpellingOfTheOldBatchFileGoes) {
+  host.files.put("BBS/PreScan.bat", "old");
+  host.files.put("BBS/PRESCAN.BAT", "older");
+  PreScanBatch batch = PreScanBatch::create(context);
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+  EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
+  batch.add_request("Ann");
+  batch.put_in_place();
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
+  EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
+}
+
+TEST_F(Batch, AnOldBatchFileTheRunMayNotReplaceStopsItAndStays) {
+  host.files.put("BBS/PreScan.bat", "old");
+  host.files.fail("BBS/PreScan.bat", FileOperation::TakePlace, FsError::AccessDenied);
+  EXPECT_THROW(PreScanBatch::create(context), RunEnded);
+  EXPECT_EQ(host.terminal.written,
+            "\r\nPath/File access error in module TARVENDO at address 0007:0003\r\n");
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "old");
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
+}
+
+// Another put a file of its own at the name meanwhile: it is neither moved
+// into place nor removed.
+TEST_F(Batch, AnotherFileAtTheNameIsNotMovedIntoPlace) {
+  PreScanBatch batch = PreScanBatch::create(context);
+  batch.add_request("Ann");
+  batch.write_out();
+  host.files.put("BBS/PreScan.new", "echo theirs");
+  EXPECT_THROW(batch.put_in_place(), RunEnded);
+  EXPECT_EQ(host.terminal.written,
+            "\r\nPermission denied in module TARVENDO at address 0007:0007\r\n");
+  EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
+  EXPECT_EQ(host.files.contents("BBS/PreScan.new"), "echo theirs");
+}
+
 TEST_F(Batch, TheRunRecordKeepsCallersPlural) {
   record_prescan_run(context, 1);
   record_prescan_run(context, 12);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
@@ -51,7 +52,11 @@ std::string joined(const std::string& directory, std::string_view name) {
 
 bool exists(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  int result;
+  do {
+    result = lstat(path.c_str(), &info);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 }  // namespace
