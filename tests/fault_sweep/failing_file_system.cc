@@ -75,8 +75,8 @@ class FailingFile : public FileHandle {
 
 }  // namespace
 
-FailingFileSystem::FailingFileSystem(FileSystem& inner, int fail_at, SeamFault fault,
-                                     FsError error, std::function<void()> killed)
+FailingFileSystem::FailingFileSystem(FileSystem& inner, int fail_at, SeamFault fault, FsError error,
+                                     std::function<void()> killed)
     : inner_(inner), fail_at_(fail_at), fault_(fault), error_(error), killed_(std::move(killed)) {}
 
 FailingFileSystem::Turn FailingFileSystem::next(const std::string& call) {

@@ -8,17 +8,6 @@ namespace bbs::testing::sweep {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
-
 void place_home(const std::string& directory, const Home& home) {
   fs::create_directories(directory);
   for (const auto& [name, bytes] : home) {
@@ -28,7 +17,8 @@ void place_home(const std::string& directory, const Home& home) {
       continue;
     }
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 }
 
@@ -43,10 +33,17 @@ Home read_home(const std::string& directory) {
     } else if (it->is_directory()) {
       home[name] = kFolder;
     } else {
-      home[name] = read_file(it->path());
+      home[name] = read_file(it->path().string());
     }
   }
   return home;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(fs::path(path), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void remove_tree(const std::string& directory) {

@@ -12,5 +12,7 @@ void place_home(const std::string& directory, const Home& home);
 // The files and folders below the directory, by their path below it.
 Home read_home(const std::string& directory);
 void remove_tree(const std::string& directory);
+// Every byte of a file; empty when there is none.
+std::string read_file(const std::string& path);
 
 }  // namespace bbs::testing::sweep

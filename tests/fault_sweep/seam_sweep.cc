@@ -6,8 +6,8 @@
 #include <functional>
 #include <sstream>
 
-#include "fakes.h"
 #include "failing_file_system.h"
+#include "fakes.h"
 #include "home_files.h"
 #include "ruskelby.h"
 #include "tarvendo.h"
@@ -70,8 +70,8 @@ class DiskHome : public SeamHome {
  public:
   DiskHome() {
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    folder_ = (std::filesystem::temp_directory_path() / ("bbs-seam-" + std::to_string(stamp)))
-                  .string();
+    folder_ =
+        (std::filesystem::temp_directory_path() / ("bbs-seam-" + std::to_string(stamp))).string();
   }
   ~DiskHome() override { remove_tree(folder_); }
   FileSystem& files() override { return *host_.platform().files; }
@@ -134,8 +134,8 @@ SeamRun run_once(SeamHome& home, const Scenario& scenario, const Home& before, i
   environment.variables = {{"WCNODEID", "1"}, {"HOMEPATH", home.home_path()}};
   Platform platform{&files, &terminal, &clock, &environment};
   bool tarvendo = scenario.program == Program::Tarvendo;
-  int status = run_program(tarvendo ? kTarvendoTexts : kRuskelbyTexts, scenario.argument,
-                           platform, tarvendo ? run_tarvendo : run_ruskelby);
+  int status = run_program(tarvendo ? kTarvendoTexts : kRuskelbyTexts, scenario.argument, platform,
+                           tarvendo ? run_tarvendo : run_ruskelby);
   SeamRun run;
   run.calls = files.calls();
   for (const std::string& path : files.written())

@@ -1,9 +1,9 @@
 // The fault sweep through the platform seam, on the memory file system and
 // on this machine's own (the Windows one when built for Windows and run
 // under Wine).
-#include <gtest/gtest.h>
-
 #include "seam_sweep.h"
+
+#include <gtest/gtest.h>
 
 namespace bbs::testing::sweep {
 namespace {

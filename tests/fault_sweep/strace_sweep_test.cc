@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -43,8 +42,8 @@ const Fault kFaults[] = {
 // library counts on it (brk reports a failure by the old break, not by an
 // error code); an error put there would only test the library.
 bool fails_with_io_errors(const std::string& name) {
-  static const char* const kNever[] = {"brk", "mmap", "munmap", "mprotect", "mremap", "madvise",
-                                       "futex"};
+  static const char* const kNever[] = {"brk",    "mmap",    "munmap", "mprotect",
+                                       "mremap", "madvise", "futex"};
   return std::find(std::begin(kNever), std::end(kNever), name) == std::end(kNever);
 }
 
@@ -52,10 +51,10 @@ bool fails_with_io_errors(const std::string& name) {
 // tries again and ends as if nothing had happened.
 bool interruptible(const std::string& name) {
   static const char* const kCalls[] = {
-      "open",   "openat",     "creat",   "read",     "pread64", "write",  "pwrite64",
-      "fcntl",  "flock",      "ftruncate", "rename", "renameat", "renameat2", "unlink",
-      "unlinkat", "close",    "stat",    "lstat",    "fstat",   "newfstatat", "statx",
-      "getdents64", "fsync",  "fdatasync"};
+      "open",      "openat",     "creat",    "read",       "pread64", "write",
+      "pwrite64",  "fcntl",      "flock",    "ftruncate",  "rename",  "renameat",
+      "renameat2", "unlink",     "unlinkat", "close",      "stat",    "lstat",
+      "fstat",     "newfstatat", "statx",    "getdents64", "fsync",   "fdatasync"};
   return std::find(std::begin(kCalls), std::end(kCalls), name) != std::end(kCalls);
 }
 
@@ -109,19 +108,13 @@ Disturbed run_once(const Scenario& scenario, const Home& before, const std::stri
   Disturbed result;
   result.outcome = run_traced(run);
   result.after = read_home(directory + "/home");
-  std::ifstream in(directory + "/trace");
-  std::stringstream trace;
-  trace << in.rdbuf();
-  result.outside = written_outside(trace.str(), directory + "/home/");
+  result.outside = written_outside(read_file(directory + "/trace"), directory + "/home/");
   remove_tree(directory);
   return result;
 }
 
 std::vector<Call> calls_of(const std::string& directory) {
-  std::ifstream in(directory + "/trace");
-  std::stringstream trace;
-  trace << in.rdbuf();
-  return calls_in_trace(trace.str());
+  return calls_in_trace(read_file(directory + "/trace"));
 }
 
 struct Job {
@@ -223,8 +216,8 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
     std::mt19937 random(kSampleSeed);
     std::shuffle(jobs.begin(), jobs.end(), random);
     jobs.resize(budget);
-    sampled = " (sampled with seed " + std::to_string(kSampleSeed) +
-              "; BBS_SWEEP_ALL=1 runs them all)";
+    sampled =
+        " (sampled with seed " + std::to_string(kSampleSeed) + "; BBS_SWEEP_ALL=1 runs them all)";
   }
 
   std::mutex lock;
@@ -249,11 +242,12 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
                               job.fault->fails_call && call.text.rfind(call.name + "(2,", 0) == 0};
       std::vector<std::string> found =
           breaches(*job.scenario, p.undisturbed, run.after, run.outcome, disturbance);
-      for (const std::string& path : run.outside) found.push_back("run: wrote outside the home: " + path);
+      for (const std::string& path : run.outside)
+        found.push_back("run: wrote outside the home: " + path);
       if (found.empty()) continue;
       std::ostringstream message;
-      message << job.scenario->name << ", call " << job.call + 1 << " of " << p.calls.size()
-              << " (" << shown_call(call, p.directory) << "), " << job.fault->label << ":";
+      message << job.scenario->name << ", call " << job.call + 1 << " of " << p.calls.size() << " ("
+              << shown_call(call, p.directory) << "), " << job.fault->label << ":";
       for (const std::string& line : found) message << "\n    " << line;
       std::lock_guard<std::mutex> held(lock);
       failures.push_back(message.str());
@@ -268,8 +262,8 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "fault sweep: " << jobs.size() << " of " << all_jobs << " runs" << sampled << " in "
-            << static_cast<int>(seconds) << " s on " << threads << " workers; "
-            << failures.size() << " broke the invariant\n"
+            << static_cast<int>(seconds) << " s on " << threads << " workers; " << failures.size()
+            << " broke the invariant\n"
             << "  the " << swept_once
             << " calls that later scenarios make before they name their home, as the first "
                "scenario of their program does, are swept in that one\n";
@@ -279,11 +273,8 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
 
 // The known states stand in the README in the words the sweep gives them.
 TEST(FaultSweep, EveryKnownStateIsDocumented) {
-  std::ifstream in(README_PATH);
-  std::stringstream text;
-  text << in.rdbuf();
   std::string readme;
-  for (char c : text.str()) {
+  for (char c : read_file(README_PATH)) {
     bool blank = c == ' ' || c == '\n';
     if (blank && (readme.empty() || readme.back() == ' ')) continue;
     readme += blank ? ' ' : c;

@@ -61,7 +61,7 @@ struct KnownState {
 const KnownState kKnownStates[] = {
     {"PreScan.new", "left behind", kKill | kTerminate,
      "The lock goes with the process: a `PreScan.new` left by a run that was killed holds "
-     "nobody out and is simply taken over by the next run."},
+     "nobody out and is removed by the next run, which creates its own."},
     {"Error.log", "left behind empty", kKill | kTerminate,
      "A run killed after it has created a log and before it has written its entry leaves that "
      "log empty; the next entry is written at its start."},
@@ -179,8 +179,8 @@ void check_file(const Scenario& scenario, const std::string& name, const Home& b
     check_user_file(scenario, before, was, now, finished, found);
   } else if (name == "PreScan.bat") {
     if (!now || same(now, was) || same(now, finished)) return;
-    found->push_back(
-        {name, "is neither the old batch, nor none, nor the complete new one", ": " + tail_of(*now)});
+    found->push_back({name, "is neither the old batch, nor none, nor the complete new one",
+                      ": " + tail_of(*now)});
   } else if (is_log(name)) {
     if (same(now, was) || same(now, finished)) return;
     if (now && now->empty() && !was) {
@@ -215,7 +215,8 @@ bool loader_failed(const Outcome& outcome) {
 }
 
 bool has_line(const std::string& text) {
-  return text.find('\n') != std::string::npos && text.find_first_not_of(" \r\n") != std::string::npos;
+  return text.find('\n') != std::string::npos &&
+         text.find_first_not_of(" \r\n") != std::string::npos;
 }
 
 void check_outcome(const Undisturbed& undisturbed, const Home& after, const Outcome& outcome,
@@ -239,7 +240,8 @@ void check_outcome(const Undisturbed& undisturbed, const Home& after, const Outc
     if (!sent) found->push_back({"run", "ended by a signal", ": " + status});
   } else if (outcome.status == wanted.status) {
     if (!unlike.empty())
-      found->push_back({"run", "status " + status + " while the home is not as a whole run leaves it",
+      found->push_back({"run",
+                        "status " + status + " while the home is not as a whole run leaves it",
                         ": " + unlike});
     // A screen copy that standard output did not take is said where the
     // operator reads.
@@ -254,7 +256,8 @@ void check_outcome(const Undisturbed& undisturbed, const Home& after, const Outc
     found->push_back({"run", "status 0 where the run must stop", ""});
   } else if (outcome.status == 1) {
     found->push_back({"run", "a foreseen stop that the undisturbed run does not make",
-                      ": " + outcome.output.substr(outcome.output.size() > 60 ? outcome.output.size() - 60 : 0)});
+                      ": " + outcome.output.substr(
+                                 outcome.output.size() > 60 ? outcome.output.size() - 60 : 0)});
   }
   if (outcome.ending == Ending::Exited && outcome.status != 0 && !has_line(outcome.errors) &&
       !disturbance.error_stream)
@@ -272,19 +275,61 @@ const char* program_name(Program program) {
 
 const std::vector<Scenario>& scenarios() {
   static const std::vector<Scenario> table = {
-      {"tarvendo-requests", Program::Tarvendo, "1", kAsking,
-       {{"PreScan.bat", kOldBatch}, {"Activity.001", kOldActivity}}, {}, 0, 0, 0},
-      {"tarvendo-nobody-asked", Program::Tarvendo, "1", kNobodyAsking,
-       {{"PreScan.bat", kOldBatch}, {"Activity.001", kOldActivity}}, {}, 0, 0, 0},
-      {"tarvendo-foreseen-stop", Program::Tarvendo, "1", kAsking,
-       {{"PreScan.bat", kOldBatch}, {"Error.log", kOldErrorLog}}, {"Data/AllUsers.dat"}, 1, 0, 0},
-      {"ruskelby-change", Program::Ruskelby, "1", kAsking, {{"Activity.001", kOldActivity}}, {}, 0,
-       3, kStateAt},
-      {"ruskelby-foreseen-stop", Program::Ruskelby, "1", kStranger,
-       {{"Activity.001", kOldActivity}}, {}, 1, 0, 0},
+      {"tarvendo-requests",
+       Program::Tarvendo,
+       "1",
+       kAsking,
+       {{"PreScan.bat", kOldBatch}, {"Activity.001", kOldActivity}},
+       {},
+       0,
+       0,
+       0},
+      {"tarvendo-nobody-asked",
+       Program::Tarvendo,
+       "1",
+       kNobodyAsking,
+       {{"PreScan.bat", kOldBatch}, {"Activity.001", kOldActivity}},
+       {},
+       0,
+       0,
+       0},
+      {"tarvendo-foreseen-stop",
+       Program::Tarvendo,
+       "1",
+       kAsking,
+       {{"PreScan.bat", kOldBatch}, {"Error.log", kOldErrorLog}},
+       {"Data/AllUsers.dat"},
+       1,
+       0,
+       0},
+      {"ruskelby-change",
+       Program::Ruskelby,
+       "1",
+       kAsking,
+       {{"Activity.001", kOldActivity}},
+       {},
+       0,
+       3,
+       kStateAt},
+      {"ruskelby-foreseen-stop",
+       Program::Ruskelby,
+       "1",
+       kStranger,
+       {{"Activity.001", kOldActivity}},
+       {},
+       1,
+       0,
+       0},
       {"ruskelby-no-activity-log", Program::Ruskelby, "1", kAsking, {}, {}, 0, 3, kStateAt},
-      {"ruskelby-argument-2", Program::Ruskelby, "2", kAsking, {{"Activity.001", kOldActivity}},
-       {}, 0, 3, kMemo2At},
+      {"ruskelby-argument-2",
+       Program::Ruskelby,
+       "2",
+       kAsking,
+       {{"Activity.001", kOldActivity}},
+       {},
+       0,
+       3,
+       kMemo2At},
   };
   return table;
 }
@@ -302,8 +347,8 @@ Home home_before(const Scenario& scenario) {
 
 std::string check_undisturbed(const Scenario& scenario, const Undisturbed& run) {
   if (run.outcome.ending != Ending::Exited || run.outcome.status != scenario.status)
-    return "the undisturbed run ends with status " + std::to_string(run.outcome.status) +
-           ", not " + std::to_string(scenario.status) + ": " + run.outcome.errors;
+    return "the undisturbed run ends with status " + std::to_string(run.outcome.status) + ", not " +
+           std::to_string(scenario.status) + ": " + run.outcome.errors;
   std::vector<Difference> found;
   for (const std::string& name : names_in({&run.before, &run.after}))
     check_file(scenario, name, run.before, run.after, run.after, &found);

@@ -21,12 +21,12 @@ struct Scenario {
   const char* name;
   Program program;
   const char* argument;
-  const char* host;                // a host description (host_builder.h)
-  Home extra;                      // files placed after the host's own
+  const char* host;                 // a host description (host_builder.h)
+  Home extra;                       // files placed after the host's own
   std::vector<const char*> absent;  // host files taken away again
-  int status;                      // of the undisturbed run
-  int caller_record;               // Ruskelby: the record whose status moves
-  int status_field;                // kStateAt or kMemo2At
+  int status;                       // of the undisturbed run
+  int caller_record;                // Ruskelby: the record whose status moves
+  int status_field;                 // kStateAt or kMemo2At
 };
 
 const std::vector<Scenario>& scenarios();

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -17,13 +16,6 @@ namespace bbs::testing::sweep {
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // "1234 openat(AT_FDCWD, ...) = 3": the call's name, or "" for a line that
 // records no call (a signal, the end of the process).
 std::string call_name(const std::string& line, std::size_t* args_at) {
@@ -31,7 +23,8 @@ std::string call_name(const std::string& line, std::size_t* args_at) {
   std::size_t start = line.find_first_not_of(' ', line.find(' '));
   if (start == std::string::npos) return "";
   std::size_t end = start;
-  while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+  while (end < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
     ++end;
   if (end == start || end >= line.size() || line[end] != '(') return "";
   *args_at = end + 1;
@@ -61,9 +54,10 @@ bool succeeded(const std::string& line) {
 
 bool changes_names(const std::string& name, const std::string& args) {
   static const char* const kChanging[] = {
-      "creat", "unlink", "unlinkat", "rename", "renameat", "renameat2", "mkdir", "mkdirat",
-      "rmdir", "link", "linkat", "symlink", "symlinkat", "chmod", "fchmodat", "chown",
-      "lchown", "fchownat", "truncate", "utimensat", "utimes", "mknod", "mknodat"};
+      "creat",     "unlink",    "unlinkat", "rename", "renameat", "renameat2",
+      "mkdir",     "mkdirat",   "rmdir",    "link",   "linkat",   "symlink",
+      "symlinkat", "chmod",     "fchmodat", "chown",  "lchown",   "fchownat",
+      "truncate",  "utimensat", "utimes",   "mknod",  "mknodat"};
   for (const char* changing : kChanging)
     if (name == changing) return true;
   if (name != "open" && name != "openat") return false;

@@ -23,7 +23,7 @@ struct Call {
 std::vector<Call> calls_in_trace(const std::string& trace);
 
 struct TracedRun {
-  std::string program;   // path of the built program
+  std::string program;  // path of the built program
   std::string argument;
   std::string directory;  // the run's own; the home is its "home" folder
   // strace's -e arguments beyond -f; empty: every call traced, none changed.
