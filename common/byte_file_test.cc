@@ -161,8 +161,8 @@ TEST_F(ByteFiles, AWriteCutShortIsUndone) {
     std::size_t space;
     Position first;
   };
-  for (const Case& c : {Case{"past the end", 1, 3}, Case{"over the end", 1, 2},
-                        Case{"inside, then past", 0, 1}}) {
+  for (const Case& c :
+       {Case{"past the end", 1, 3}, Case{"over the end", 1, 2}, Case{"inside, then past", 0, 1}}) {
     FakeHost fresh;
     StreamConsole out(fresh.terminal);
     RunContext in_fresh = testing::context_for(fresh, out);

@@ -2,8 +2,7 @@
 
 namespace bbs {
 
-FsError opened_file_kind(DWORD file_type, const BY_HANDLE_FILE_INFORMATION& info,
-                         Opening opening) {
+FsError opened_file_kind(DWORD file_type, const BY_HANDLE_FILE_INFORMATION& info, Opening opening) {
   if (file_type != FILE_TYPE_DISK) return FsError::DeviceError;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FsError::AccessDenied;
   if (opening == Opening::Existing) return FsError::None;

@@ -382,9 +382,7 @@ class PosixFileSystem : public FileSystem {
     return resolved.error == FsError::None ? resolved.native : std::string(path);
   }
 
-  std::vector<std::string> spellings(std::string_view path) override {
-    return dos_spellings(path);
-  }
+  std::vector<std::string> spellings(std::string_view path) override { return dos_spellings(path); }
 
   bool is_directory(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
@@ -417,7 +415,6 @@ class PosixFileSystem : public FileSystem {
     return FsError::None;
   }
 };
-
 
 // What a signal must put back on the terminal: the modes while they are
 // changed, and the bytes the console left to undo; and what it must apply

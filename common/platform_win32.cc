@@ -9,8 +9,8 @@
 
 #include "dos_path.h"
 #include "errors_win32.h"
-#include "file_kind_win32.h"
 #include "exit_status.h"
+#include "file_kind_win32.h"
 #include "platform.h"
 #include "process_win32.h"
 #include "terminal_win32.h"
@@ -124,8 +124,8 @@ class WindowsFile : public FileHandle {
     }
     BY_HANDLE_FILE_INFORMATION mine;
     BY_HANDLE_FILE_INFORMATION theirs;
-    bool known = GetFileInformationByHandle(handle_, &mine) &&
-                 GetFileInformationByHandle(named, &theirs);
+    bool known =
+        GetFileInformationByHandle(handle_, &mine) && GetFileInformationByHandle(named, &theirs);
     FsError error = known ? FsError::None : last_error();
     CloseHandle(named);
     *same = known && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&

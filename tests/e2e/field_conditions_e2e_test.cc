@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kRecordLength = 880;
 constexpr std::size_t kStateAt = 260;
 
-
 class FieldConditions : public ::testing::Test {
  protected:
   void SetUp() override { home.build(parse_description(kLiveHost)); }

@@ -57,9 +57,7 @@ ProgramResult run_wrapped(const TempHome& home, const std::string& program,
                           const std::string& arguments = "1") {
   return run_redirected(home, program,
                         before + "; exec " + wrapper + " /usr/bin/env" + kNoLeakCheck +
-                            fixed_clock_words() +
-                            " \"$0\" " +
-                            arguments);
+                            fixed_clock_words() + " \"$0\" " + arguments);
 }
 
 bool has(const std::string& text, const std::string& part) {
@@ -104,8 +102,8 @@ class Holder {
     std::string ready = path + ".held";
     pid_ = fork();
     if (pid_ == 0) {
-      std::string script = "exec 9<>" + shell_word(path) + " && flock -x 9 && : >" + shell_word(ready) +
-                           " && exec sleep 60";
+      std::string script = "exec 9<>" + shell_word(path) + " && flock -x 9 && : >" +
+                           shell_word(ready) + " && exec sleep 60";
       execl("/usr/bin/setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
             "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -188,10 +186,10 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
     std::string location;
     bool hard;
   };
-  for (const Case& c : {Case{"activity log", "Activity.001", RUSKELBY_PATH, "0002:0003", false},
-                        Case{"error log", "Error.log", RUSKELBY_PATH, "0001:0003", false},
-                        Case{"activity log, second name", "Activity.001", TARVENDO_PATH,
-                             "0002:0003", true}}) {
+  for (const Case& c :
+       {Case{"activity log", "Activity.001", RUSKELBY_PATH, "0002:0003", false},
+        Case{"error log", "Error.log", RUSKELBY_PATH, "0001:0003", false},
+        Case{"activity log, second name", "Activity.001", TARVENDO_PATH, "0002:0003", true}}) {
     home.build(parse_description(kLiveHost));
     home.remove("PreScan.bat");
     if (std::string(c.log) == "Error.log") home.remove("NodeInfo.dat");
@@ -201,15 +199,17 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
     if (c.hard) {
       ASSERT_EQ(link(at("Data/AllUsers.dat").c_str(), at(c.log).c_str()), 0);
     } else {
-      ASSERT_TRUE(as_nobody("ln -s " + shell_word(outside.path() + "/target") + " " + shell_word(at(c.log))));
+      ASSERT_TRUE(as_nobody("ln -s " + shell_word(outside.path() + "/target") + " " +
+                            shell_word(at(c.log))));
       ASSERT_TRUE(as_nobody("ln -s " + shell_word(outside.path() + "/absent") + " " +
                             shell_word(at("Activity.002"))));
     }
     ProgramResult run = c.program == TARVENDO_PATH ? tarvendo(home, {"1"}) : ruskelby(home, {"1"});
     EXPECT_EQ(run.status, 3) << c.name << run.output << run.errors;
-    EXPECT_TRUE(has(run.output, "Path/File access error in module " +
-                                    std::string(c.program == TARVENDO_PATH ? "TARVENDO" : "RUSKELBY") +
-                                    " at address " + c.location))
+    EXPECT_TRUE(
+        has(run.output, "Path/File access error in module " +
+                            std::string(c.program == TARVENDO_PATH ? "TARVENDO" : "RUSKELBY") +
+                            " at address " + c.location))
         << c.name << run.output;
     EXPECT_EQ(outside.read("target"), target_bytes) << c.name;
     EXPECT_FALSE(outside.exists("absent")) << c.name;
@@ -268,10 +268,10 @@ TEST(FullDisk, LeavesEveryLogEntryWholeOrAbsent) {
     const char* limit;
     std::string location;
   };
-  for (const Case& c : {Case{"activity log, full", "Activity.001", "", "0002:0006"},
-                        Case{"error log, full", "Error.log", "", "0001:0006"},
-                        Case{"activity log, size limit", "Activity.001", "prlimit --fsize=4080",
-                             "0002:0006"}}) {
+  for (const Case& c :
+       {Case{"activity log, full", "Activity.001", "", "0002:0006"},
+        Case{"error log, full", "Error.log", "", "0001:0006"},
+        Case{"activity log, size limit", "Activity.001", "prlimit --fsize=4080", "0002:0006"}}) {
     TempHome home;
     SmallDisk disk(home.path());
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs mount here";
@@ -319,7 +319,9 @@ TEST_F(SharedHome, NoOtherSpellingOfTheBatchFileIsLeft) {
     home.write("PRESCAN.BAT", "older\r\n");
     home.write("prescan.bat", "oldest\r\n");
     bool asked = std::string(time).find("09:") != std::string::npos;
-    if (!asked) home.write("Data/AllUsers.dat", user_file(parse_description("conferences 10\nuser Ann|NO|\n")));
+    if (!asked)
+      home.write("Data/AllUsers.dat",
+                 user_file(parse_description("conferences 10\nuser Ann|NO|\n")));
     ProgramResult run = tarvendo(home, {"1"}, time);
     EXPECT_EQ(run.status, 0) << time << run.output << run.errors;
     EXPECT_EQ(home.exists("PreScan.bat"), asked) << time;
@@ -341,7 +343,9 @@ TEST_F(SharedHome, HostFilesAreOpenedNeverCreatedAndReadOnlyWhereOnlyRead) {
   for (const Case& c :
        {Case{TARVENDO_PATH, {{"ConfDesc.dat", "O_RDONLY"}, {"AllUsers.dat", "O_RDONLY"}}},
         Case{RUSKELBY_PATH,
-             {{"NodeInfo.dat", "O_RDONLY"}, {"ConfDesc.dat", "O_RDONLY"}, {"AllUsers.dat", "O_RDWR"}}}}) {
+             {{"NodeInfo.dat", "O_RDONLY"},
+              {"ConfDesc.dat", "O_RDONLY"},
+              {"AllUsers.dat", "O_RDWR"}}}}) {
     ProgramResult run = run_wrapped(home, c.program, "cd " + shell_word(home.path()),
                                     "strace -f -o trace -e trace=open,openat");
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
@@ -396,11 +400,10 @@ TEST_F(SharedHome, ABatchFileTheRunMayNotWriteStopsItAndStays) {
 // scan is held up: the status it writes goes into the old file.
 TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
   const std::string users = home.read("Data/AllUsers.dat");
-  std::string command = "exec strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
-                        " -e trace=pread64 -e inject=pread64:delay_enter=3000000:when=1 /usr/bin/env" +
-                        kNoLeakCheck +
-                        fixed_clock_words() + " " + RUSKELBY_PATH + " 1 >" +
-                        shell_word(at("out")) + " 2>&1";
+  std::string command =
+      "exec strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
+      " -e trace=pread64 -e inject=pread64:delay_enter=3000000:when=1 /usr/bin/env" + kNoLeakCheck +
+      fixed_clock_words() + " " + RUSKELBY_PATH + " 1 >" + shell_word(at("out")) + " 2>&1";
   pid_t run = fork();
   if (run == 0) {
     setenv("WCNODEID", "1", 1);
@@ -453,8 +456,8 @@ TEST_F(SharedHome, CallsInterruptedBySignalsAreMadeAgain) {
     home.write("PreScan.bat", "old\r\n");
     home.remove("Activity.001");
     std::string paths;
-    for (const char* name : {"PreScan.new", "PreScan.bat", "Activity.001", "ConfDesc.dat",
-                             "Data/AllUsers.dat"})
+    for (const char* name :
+         {"PreScan.new", "PreScan.bat", "Activity.001", "ConfDesc.dat", "Data/AllUsers.dat"})
       paths += " -P " + shell_word(at(name));
     ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true",
                                     "strace -f -o /dev/null" + paths + " -e trace=" + calls +
@@ -484,8 +487,8 @@ TEST_F(SharedHome, AFailureAfterTheBatchFileIsMadeLeavesNoneBehind) {
   for (const char* calls : {"flock", "%fstat", "ftruncate"}) {
     home.remove("PreScan.new");
     run_wrapped(home, TARVENDO_PATH, "true",
-                "strace -f -o /dev/null -P " + shell_word(at("PreScan.new")) + " -e trace=" + calls +
-                    " -e inject=" + calls + ":error=EIO");
+                "strace -f -o /dev/null -P " + shell_word(at("PreScan.new")) +
+                    " -e trace=" + calls + " -e inject=" + calls + ":error=EIO");
     EXPECT_FALSE(home.exists("PreScan.new")) << calls;
   }
 }
@@ -494,9 +497,10 @@ TEST_F(SharedHome, AFailureAfterTheBatchFileIsMadeLeavesNoneBehind) {
 // append at the end of the user file.
 TEST_F(SharedHome, AFailedFlagsQueryStopsTheOpening) {
   const std::string users = home.read("Data/AllUsers.dat");
-  ProgramResult run = run_wrapped(home, RUSKELBY_PATH, "true",
-                                  "strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
-                                      " -e trace=fcntl -e inject=fcntl:error=EIO:when=1");
+  ProgramResult run =
+      run_wrapped(home, RUSKELBY_PATH, "true",
+                  "strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
+                      " -e trace=fcntl -e inject=fcntl:error=EIO:when=1");
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "in module RUSKELBY at address 0004:0003")) << run.output;
   EXPECT_EQ(home.read("Data/AllUsers.dat"), users);
@@ -520,10 +524,8 @@ FsError opened_by(uid_t user, const std::string& path, OpenAccess access, Openin
       _exit(100);
     HostPlatform host;
     std::unique_ptr<FileHandle> file;
-    _exit(static_cast<int>(host.platform().files->open(path, access, access == OpenAccess::ReadOnly
-                                                                         ? Opening::Existing
-                                                                         : opening,
-                                                       &file)));
+    _exit(static_cast<int>(host.platform().files->open(
+        path, access, access == OpenAccess::ReadOnly ? Opening::Existing : opening, &file)));
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -286,8 +286,7 @@ const SeamFailure kSeamFailures[] = {
      [](FakeHost& host) {
        host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Write, FsError::DiskFull);
      },
-     "Disk full",
-     "0004:0006"},
+     "Disk full", "0004:0006"},
     {"UserFileReadFails", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Read, FsError::DeviceError);

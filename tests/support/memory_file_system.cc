@@ -53,7 +53,8 @@ class MemoryFile : public FileHandle {
     std::string& bytes = fs_.bytes_of(path_);
     std::size_t allowed = count;
     if (std::size_t* space = fs_.space_of(path_)) {
-      std::size_t inside = offset < bytes.size() ? std::min<std::uint64_t>(count, bytes.size() - offset) : 0;
+      std::size_t inside =
+          offset < bytes.size() ? std::min<std::uint64_t>(count, bytes.size() - offset) : 0;
       std::size_t grown = std::min(count - inside, *space);
       allowed = inside + grown;
       *space -= grown;

@@ -245,8 +245,8 @@ TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
   EXPECT_EQ(open("Missing\\AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing, &file),
             FsError::PathNotFound);
   EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, Opening::Existing, &file), FsError::BadName);
-  EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite,
-                         Opening::Existing, &file),
+  EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite, Opening::Existing,
+                         &file),
             FsError::BadName);
   EXPECT_EQ(files_->remove(path("Missing\\PreScan.bat")), FsError::PathNotFound);
   EXPECT_EQ(files_->remove(path("Data")), FsError::AccessDenied);
