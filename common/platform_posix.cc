@@ -116,7 +116,7 @@ class PosixFile : public FileHandle {
 
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return error_kind(errno);
+    if (retried([&] { return fstat(fd_, &info); }) != 0) return error_kind(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
@@ -169,7 +169,7 @@ class PosixFile : public FileHandle {
     if (resolved.error != FsError::None) return resolved.error;
     struct stat opened;
     struct stat named;
-    if (fstat(fd_, &opened) != 0) return error_kind(errno);
+    if (retried([&] { return fstat(fd_, &opened); }) != 0) return error_kind(errno);
     if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
       return errno == ENOENT ? FsError::None : error_kind(errno);
     *same = same_file(opened, named);
@@ -213,7 +213,7 @@ class PosixFile : public FileHandle {
   }
 
   FsError info(struct stat* opened) {
-    if (fstat(fd_, opened) != 0) return error_kind(errno);
+    if (retried([&] { return fstat(fd_, opened); }) != 0) return error_kind(errno);
     return FsError::None;
   }
 
