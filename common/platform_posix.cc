@@ -260,6 +260,16 @@ FsError open_for_reading(const char* name, OpenAccess access, std::unique_ptr<Fi
   return FsError::None;
 }
 
+// A log that an opening created and then gave up is not left behind empty,
+// unless the name holds another file by now.
+void remove_if_still_named(const char* name, PosixFile& file) {
+  struct stat opened;
+  struct stat named;
+  if (file.info(&opened) == FsError::None && retried([&] { return lstat(name, &named); }) == 0 &&
+      same_file(opened, named))
+    retried([&] { return unlink(name); });
+}
+
 // A name written through, after Postfix's safe_open: what the name shows
 // (the file, or the target of a link that may be followed) must be a plain
 // file and be the one opened. A file that a log opening finds absent is
@@ -270,6 +280,7 @@ FsError open_for_writing(const char* name, OpenAccess access, Opening opening,
   for (int look = 0; look < kLooks; ++look) {
     struct stat named;
     std::unique_ptr<PosixFile> handle;
+    bool created = false;
     if (retried([&] { return lstat(name, &named); }) != 0) {
       if (errno != ENOENT) return error_kind(errno);
       if (!log) return FsError::FileNotFound;
@@ -277,6 +288,7 @@ FsError open_for_writing(const char* name, OpenAccess access, Opening opening,
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return error_kind(errno);
       handle = std::make_unique<PosixFile>(fd);
+      created = true;
     } else {
       bool link = S_ISLNK(named.st_mode);
       if (link && !trusted_owner(named.st_uid)) return FsError::AccessDenied;
@@ -293,7 +305,10 @@ FsError open_for_writing(const char* name, OpenAccess access, Opening opening,
       if (!same_file(opened, named)) continue;
       if (log && opened.st_nlink != 1) return FsError::AccessDenied;
     }
-    if (FsError error = handle->block(); error != FsError::None) return error;
+    if (FsError error = handle->block(); error != FsError::None) {
+      if (created) remove_if_still_named(name, *handle);
+      return error;
+    }
     *file = std::move(handle);
     return FsError::None;
   }
