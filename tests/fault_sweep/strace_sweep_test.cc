@@ -59,7 +59,7 @@ bool interruptible(const std::string& name) {
 }
 
 // Runs per core in about a minute; past it the calls are sampled.
-constexpr std::size_t kRunsPerCoreMinute = 1200;
+constexpr std::size_t kRunsPerCoreMinute = 1500;
 constexpr unsigned kSampleSeed = 26;
 
 std::string program_path(Program program) {
@@ -152,6 +152,83 @@ std::string shown_call(const Call& call, const std::string& directory) {
   return text.size() > 110 ? text.substr(0, 110) + "..." : text;
 }
 
+// Runs the scenario undisturbed, twice, to learn its calls; "" when the
+// runs did what the scenario wants and made the same calls.
+std::string prepare(const Scenario& scenario, const Workspace& space, std::size_t* next_run,
+                    Prepared* p) {
+  p->before = home_before(scenario);
+  p->undisturbed.before = p->before;
+  std::vector<Call> first;
+  for (int round = 0; round < 2; ++round) {
+    p->directory = space.run_directory((*next_run)++);
+    place_home(p->directory + "/home", p->before);
+    p->undisturbed.outcome =
+        run_traced({program_path(scenario.program), scenario.argument, p->directory, {}});
+    p->undisturbed.after = read_home(p->directory + "/home");
+    p->calls = calls_of(p->directory);
+    remove_tree(p->directory);
+    if (round == 0) first = p->calls;
+  }
+  if (std::string wrong = check_undisturbed(scenario, p->undisturbed); !wrong.empty()) return wrong;
+  // A run makes well over a hundred calls; far fewer means the trace was
+  // not read.
+  if (p->calls.size() < 50) return "the trace lists too few calls";
+  if (!same_calls(first, p->calls))
+    return "two undisturbed runs make different calls (" + std::to_string(first.size()) + " and " +
+           std::to_string(p->calls.size()) + ")";
+  return "";
+}
+
+// One run with the job's fault; the failure's report, or "" when the run
+// kept the invariant.
+std::string sweep_one(const Job& job, const Prepared& p, const std::string& directory) {
+  const Call& call = p.calls[job.call];
+  std::vector<std::string> options = {"-e", "trace=%file," + call.name, "-e",
+                                      "inject=" + call.name + ":" + job.fault->injection +
+                                          ":when=" + std::to_string(call.occurrence)};
+  // Stopped only at the calls it traces, the run goes faster; strace then
+  // sends no signal, so only the errors go this way.
+  if (job.fault->fails_call) options.insert(options.begin(), "--seccomp-bpf");
+  Disturbed run = run_once(*job.scenario, p.before, directory, options);
+  Disturbance disturbance{job.fault->kind,
+                          job.fault->kind == FaultKind::Interrupt && interruptible(call.name),
+                          job.fault->fails_call && call.text.rfind(call.name + "(2,", 0) == 0};
+  std::vector<std::string> found =
+      breaches(*job.scenario, p.undisturbed, run.after, run.outcome, disturbance);
+  for (const std::string& path : run.outside)
+    found.push_back("run: wrote outside the home: " + path);
+  if (found.empty()) return "";
+  std::ostringstream message;
+  message << job.scenario->name << ", call " << job.call + 1 << " of " << p.calls.size() << " ("
+          << shown_call(call, p.directory) << "), " << job.fault->label << ":";
+  for (const std::string& line : found) message << "\n    " << line;
+  return message.str();
+}
+
+// Every job on a pool of workers; the reports of the failed ones, sorted.
+std::vector<std::string> sweep_all(const std::vector<Job>& jobs,
+                                   const std::map<const Scenario*, Prepared>& prepared,
+                                   const Workspace& space, std::size_t first_run,
+                                   unsigned threads) {
+  std::mutex lock;
+  std::vector<std::string> failures;
+  std::atomic<std::size_t> taken{0};
+  auto work = [&] {
+    for (std::size_t i = taken++; i < jobs.size(); i = taken++) {
+      std::string failure =
+          sweep_one(jobs[i], prepared.at(jobs[i].scenario), space.run_directory(first_run + i));
+      if (failure.empty()) continue;
+      std::lock_guard<std::mutex> held(lock);
+      failures.push_back(failure);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+  std::sort(failures.begin(), failures.end());
+  return failures;
+}
+
 TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
   if (BBS_SANITIZED)
     GTEST_SKIP() << "the sanitizers' runtime makes calls of its own, which would be swept in "
@@ -169,28 +246,7 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
   std::vector<Job> jobs;
   for (const Scenario& scenario : scenarios()) {
     Prepared& p = prepared[&scenario];
-    p.before = home_before(scenario);
-    p.undisturbed.before = p.before;
-    // Twice: the sweep counts on a run making the same calls each time.
-    std::vector<Call> first;
-    for (int round = 0; round < 2; ++round) {
-      std::string directory = space.run_directory(next_run++);
-      place_home(directory + "/home", p.before);
-      p.undisturbed.outcome =
-          run_traced({program_path(scenario.program), scenario.argument, directory, {}});
-      p.undisturbed.after = read_home(directory + "/home");
-      p.calls = calls_of(directory);
-      p.directory = directory;
-      remove_tree(directory);
-      if (round == 0) first = p.calls;
-    }
-    ASSERT_EQ(check_undisturbed(scenario, p.undisturbed), "") << scenario.name;
-    // A run makes well over a hundred calls; far fewer means the trace was
-    // not read.
-    ASSERT_GT(p.calls.size(), 50u) << scenario.name << ": the trace lists too few calls";
-    ASSERT_TRUE(same_calls(first, p.calls))
-        << scenario.name << ": two undisturbed runs make different calls (" << first.size()
-        << " and " << p.calls.size() << ")";
+    ASSERT_EQ(prepare(scenario, space, &next_run, &p), "") << scenario.name;
     // Until a run first names its home it cannot tell the scenarios of its
     // program apart: those calls are swept in the first scenario only.
     std::size_t from = 0;
@@ -219,46 +275,9 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
     sampled =
         " (sampled with seed " + std::to_string(kSampleSeed) + "; BBS_SWEEP_ALL=1 runs them all)";
   }
-
-  std::mutex lock;
-  std::vector<std::string> failures;
-  std::atomic<std::size_t> taken{0};
-  std::size_t first_run = next_run;
-  auto work = [&] {
-    for (std::size_t i = taken++; i < jobs.size(); i = taken++) {
-      const Job& job = jobs[i];
-      const Prepared& p = prepared.at(job.scenario);
-      const Call& call = p.calls[job.call];
-      std::string directory = space.run_directory(first_run + i);
-      std::vector<std::string> options = {"-e", "trace=%file," + call.name, "-e",
-                                          "inject=" + call.name + ":" + job.fault->injection +
-                                              ":when=" + std::to_string(call.occurrence)};
-      // Stopped only at the calls it traces, the run goes faster; strace
-      // then sends no signal, so only the errors go this way.
-      if (job.fault->fails_call) options.insert(options.begin(), "--seccomp-bpf");
-      Disturbed run = run_once(*job.scenario, p.before, directory, options);
-      Disturbance disturbance{job.fault->kind,
-                              job.fault->kind == FaultKind::Interrupt && interruptible(call.name),
-                              job.fault->fails_call && call.text.rfind(call.name + "(2,", 0) == 0};
-      std::vector<std::string> found =
-          breaches(*job.scenario, p.undisturbed, run.after, run.outcome, disturbance);
-      for (const std::string& path : run.outside)
-        found.push_back("run: wrote outside the home: " + path);
-      if (found.empty()) continue;
-      std::ostringstream message;
-      message << job.scenario->name << ", call " << job.call + 1 << " of " << p.calls.size() << " ("
-              << shown_call(call, p.directory) << "), " << job.fault->label << ":";
-      for (const std::string& line : found) message << "\n    " << line;
-      std::lock_guard<std::mutex> held(lock);
-      failures.push_back(message.str());
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
-
-  std::sort(failures.begin(), failures.end());
+  std::vector<std::string> failures = sweep_all(jobs, prepared, space, next_run, threads);
   for (const std::string& failure : failures) ADD_FAILURE() << failure;
+
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "fault sweep: " << jobs.size() << " of " << all_jobs << " runs" << sampled << " in "

@@ -142,23 +142,23 @@ std::string tail_of(const std::string& bytes) {
   return "ends \"" + shown + "\"";
 }
 
-std::vector<std::uint64_t> status_bytes(const Scenario& scenario, const Home& before) {
+// The 0-based offsets of the caller's status field: its length byte and two
+// letters.
+std::vector<std::uint64_t> status_bytes(const Scenario& scenario) {
   if (scenario.program != Program::Ruskelby) return {};
   HostDescription host = parse_description(scenario.host);
-  (void)before;
   return field_offsets(scenario.caller_record, user_record_length(host.conference_bytes),
                        scenario.status_field, 3);
 }
 
-void check_user_file(const Scenario& scenario, const Home& before, const std::string* was,
-                     const std::string* now, const std::string* done,
-                     std::vector<Difference>* found) {
+void check_user_file(const Scenario& scenario, const std::string* was, const std::string* now,
+                     const std::string* done, std::vector<Difference>* found) {
   if (same(now, was) || same(now, done)) return;
   if (!was || !now || was->size() != now->size()) {
     found->push_back({"Data/AllUsers.dat", "changed in size", ": " + size_of(now)});
     return;
   }
-  std::vector<std::uint64_t> allowed = status_bytes(scenario, before);
+  std::vector<std::uint64_t> allowed = status_bytes(scenario);
   for (std::size_t i = 0; i < now->size(); ++i) {
     if ((*now)[i] == (*was)[i]) continue;
     if (std::find(allowed.begin(), allowed.end(), i) == allowed.end()) {
@@ -176,7 +176,7 @@ void check_file(const Scenario& scenario, const std::string& name, const Home& b
   const std::string* now = file(after, name);
   const std::string* finished = file(done, name);
   if (name == "Data/AllUsers.dat") {
-    check_user_file(scenario, before, was, now, finished, found);
+    check_user_file(scenario, was, now, finished, found);
   } else if (name == "PreScan.bat") {
     if (!now || same(now, was) || same(now, finished)) return;
     found->push_back({name, "is neither the old batch, nor none, nor the complete new one",
