@@ -49,22 +49,36 @@ bool name_may_stand_in_batch_line(std::string_view name) {
 PreScanBatch PreScanBatch::create(const RunContext& context) {
   FileSystem& files = *context.platform.files;
   std::string writing_path = context.home_path + "PreScan.new";
-  // A DOS tree's PRESCAN.BAT keeps its name.
-  std::string path = files.spelled(context.home_path + "PreScan.bat");
-  TextFile file =
-      open_text_for_output(context, writing_path, Site::BatchFile, OpenShare::Compatibility);
-  // From here on the batch file of an earlier run is gone, as if emptied.
-  if (FsError error = files.remove(path); !removed(error)) {
-    files.remove(writing_path);
-    unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
+  std::string name = context.home_path + "PreScan.bat";
+  // A DOS tree's PRESCAN.BAT keeps its name; a second spelling beside it
+  // would be a stale batch that cron could run.
+  std::vector<std::string> spellings = files.spellings(name);
+  std::string path = spellings.empty() ? files.spelled(name) : spellings.front();
+  TextFile file = open_text_for_output(context, writing_path, Site::BatchFile);
+  PreScanBatch batch(context, std::move(writing_path), std::move(path), std::move(file));
+  // The first spelling, the one replaced, lends its mode last.
+  for (auto old = spellings.rbegin(); old != spellings.rend(); ++old) {
+    if (FsError error = batch.file_.take_place_of(*old); error != FsError::None)
+      unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Output),
+                              {Site::BatchFile, Step::Open});
   }
-  write_line(file, {"@Echo Off"});
-  return PreScanBatch(context, std::move(writing_path), std::move(path), std::move(file));
+  // From here on the batch file of an earlier run is gone, as if emptied.
+  for (const std::string& old : spellings) {
+    if (FsError error = files.remove(old); !removed(error))
+      unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
+  }
+  // Nobody sees the file under its writing name: it may go in large pieces.
+  batch.file_.write_in_pieces_of(TextFile::kLargePiece);
+  write_line(batch.file_, {"@Echo Off"});
+  return batch;
 }
 
 PreScanBatch::~PreScanBatch() {
   if (finished_) return;
-  context_->platform.files->remove(writing_path_);
+  // Unless the name is known to hold another's file now, it holds this one.
+  bool ours = false;
+  if (file_.still_named(writing_path_, &ours) != FsError::None || ours)
+    context_->platform.files->remove(writing_path_);
   file_.abandon();
 }
 
@@ -72,12 +86,23 @@ void PreScanBatch::add_request(std::string_view name) {
   write_line(file_, {kRequestStart, name, kRequestEnd});
 }
 
-// Moved while still held, so that no other run can take the file over
-// between the last line and the move.
-void PreScanBatch::close() {
+void PreScanBatch::write_out() {
   file_.write_out();
-  if (FsError error = context_->platform.files->rename(writing_path_, path_);
-      error != FsError::None)
+}
+
+// Moved while still held, so that no other run can take the file over
+// between the last line and the move. A name that holds another file now
+// (another run, or another user, put it there) is left to it.
+void PreScanBatch::put_in_place() {
+  file_.write_out();
+  bool ours = false;
+  FsError error = file_.still_named(writing_path_, &ours);
+  if (error == FsError::None && !ours) {
+    finished_ = true;
+    error = FsError::ShareViolation;
+  }
+  if (error == FsError::None) error = context_->platform.files->rename(writing_path_, path_);
+  if (error != FsError::None)
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Close});
   finished_ = true;
   file_.close();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_context.h"
 #include "text_file.h"
@@ -25,24 +26,39 @@ constexpr std::size_t kLongestBatchLine = 127;
 // The batch file is written under a name of its own beside PreScan.bat and
 // moved into place whole, so that the command interpreter never finds half
 // of it, and a link at PreScan.bat is replaced, not written through. The
-// file being written is held in the compatibility mode: a second run in the same home is
-// refused while it is open. One left by a run that was killed holds nobody
-// out and is taken over by the next run.
+// file being written is created new and held in the compatibility mode: a
+// second run in the same home is refused while it is open. One left by a run
+// that was killed, or put there by anybody else, is removed and never
+// written through or moved into place.
 class PreScanBatch {
  public:
-  // Creates the file, removes the PreScan.bat of an earlier run and writes
-  // the first line.
+  // Creates the file, removes the PreScan.bat of an earlier run (under
+  // every spelling DOS reads as that name) and writes the first line. The
+  // new file takes the old one's mode and group; an old one that the run may
+  // not write stops it, left as it is.
   static PreScanBatch create(const RunContext& context);
   PreScanBatch(const PreScanBatch&) = delete;
   PreScanBatch& operator=(const PreScanBatch&) = delete;
-  // A run that ends before close or discard leaves no batch file.
+  // The file passes to the new owner; the old one leaves it alone.
+  PreScanBatch(PreScanBatch&& other) noexcept
+      : context_(other.context_),
+        writing_path_(std::move(other.writing_path_)),
+        path_(std::move(other.path_)),
+        file_(std::move(other.file_)),
+        finished_(other.finished_) {
+    other.finished_ = true;
+  }
+  // A run that ends before put_in_place or discard leaves no batch file.
   ~PreScanBatch();
 
   // "TomCat " + name + " /PreScan".
   void add_request(std::string_view name);
-  // Writes out every line and moves the file into place as PreScan.bat.
-  void close();
-  // In place of close: removes what was written; no PreScan.bat is left.
+  // Writes out every line.
+  void write_out();
+  // Moves the file into place as PreScan.bat, while its name still holds
+  // the file this run wrote.
+  void put_in_place();
+  // In place of put_in_place: removes what was written; no PreScan.bat is left.
   void discard();
 
  private:

@@ -37,10 +37,12 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   double field = status_field(context);
   float requests = 0;
   BlockReader blocks(users);
+  std::string name;
+  std::string status;
   for (double record = 1; record <= geometry.user_count; ++record) {
-    std::string name =
-        read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField);
-    std::string status = read_length_prefixed_field(blocks, record, geometry.record_length, field);
+    RecordStart start = record_start(record, geometry.record_length);
+    read_length_prefixed_field(blocks, start, UserNameField, &name);
+    read_length_prefixed_field(blocks, start, field, &status);
     write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
     if (status != tag) continue;
     if (std::string why = batch_line_refusal(name); !why.empty()) {
@@ -64,14 +66,14 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {});
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
-  UserFile user_file = open_user_file(context);
+  UserFile user_file = open_user_file(context, ByteAccess::Read);
   PreScanBatch batch = PreScanBatch::create(context);
 
   float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
   if (requests == 0) {
     batch.discard();
   } else {
-    batch.close();
+    batch.write_out();
   }
   user_file.users.close();
 
@@ -80,7 +82,10 @@ void run_tarvendo(const RunContext& context) {
     return;
   }
   write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});
+  // The run is noted before the batch is put in place, so that a run that
+  // stops at any step leaves no PreScan.bat for cron to run.
   record_prescan_run(context, requests);
+  batch.put_in_place();
   set_text_colour(console, 7);
 }
 

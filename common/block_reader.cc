@@ -1,12 +1,14 @@
 #include "block_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bbs {
 
 void BlockReader::Buffer::resize(std::size_t count) {
   if (count > capacity) {
-    storage = std::make_unique<std::uint8_t[]>(count + kAlignment - 1);
+    // Not filled first: the reads write every byte that is taken.
+    storage = std::make_unique_for_overwrite<std::uint8_t[]>(count + kAlignment - 1);
     auto address = reinterpret_cast<std::uintptr_t>(storage.get());
     bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
     capacity = count;
@@ -14,8 +16,11 @@ void BlockReader::Buffer::resize(std::size_t count) {
   size = count;
 }
 
-BlockReader::BlockReader(ByteFile& file, std::size_t block_bytes)
-    : file_(file), block_bytes_(block_bytes) {}
+BlockReader::BlockReader(ByteFile& file, std::size_t largest_block_bytes)
+    : file_(file),
+      largest_block_bytes_(largest_block_bytes),
+      first_block_bytes_(std::min(kFirstBlockBytes, largest_block_bytes)),
+      next_block_bytes_(first_block_bytes_) {}
 
 bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
   BytePosition at = byte_position(position);
@@ -26,15 +31,16 @@ bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
 
 bool BlockReader::take_block_of(std::uint64_t offset) {
   if (holds(offset)) return true;
-  std::uint64_t base = offset - offset % block_bytes_;
+  std::uint64_t base = offset - offset % first_block_bytes_;
   if (refused_ && refused_base_ == base) return false;
-  spare_.resize(block_bytes_);
-  if (!file_.read_block(base, spare_.size, spare_.bytes)) {
+  block_.resize(next_block_bytes_);
+  next_block_bytes_ = std::min(2 * next_block_bytes_, largest_block_bytes_);
+  if (!file_.read_block(base, block_.size, block_.bytes)) {
+    block_.size = 0;
     refused_ = true;
     refused_base_ = base;
     return false;
   }
-  std::swap(block_, spare_);
   base_ = base;
   return true;
 }
@@ -42,10 +48,9 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
 void BlockReader::hold(Position first, std::size_t count) {
   BytePosition at = byte_position(first);
   if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
-  spare_.resize(count);
-  if (!file_.read_block(at.offset, count, spare_.bytes)) return;
-  std::swap(block_, spare_);
+  block_.resize(count);
   base_ = at.offset;
+  if (!file_.read_block(at.offset, count, block_.bytes)) block_.size = 0;
 }
 
 std::uint8_t BlockReader::read_byte(Position position) {
@@ -61,16 +66,31 @@ void BlockReader::read_run(Position first, std::size_t count, std::uint8_t* byte
     std::fill(bytes, bytes + count, 0);
     return;
   }
+  read_span(offset, count, bytes);
+}
+
+void BlockReader::read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) {
   for (std::size_t done = 0; done < count;) {
     if (!take_block_of(offset + done)) {
-      file_.read_run(first, count, bytes);
+      file_.read_span(offset, count, bytes);
       return;
     }
     std::uint64_t at = offset + done - base_;
     std::size_t n = std::min<std::uint64_t>(count - done, block_.size - at);
-    std::copy_n(block_.bytes + at, n, bytes + done);
+    std::memcpy(bytes + done, block_.bytes + at, n);
     done += n;
   }
+}
+
+void BlockReader::read_counted_text(std::uint64_t offset, std::string* text) {
+  if (holds(offset)) {
+    std::uint8_t length = held_byte(offset);
+    if (holds(offset + length)) {
+      text->assign(reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), length);
+      return;
+    }
+  }
+  ByteSource::read_counted_text(offset, text);
 }
 
 void BlockReader::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {

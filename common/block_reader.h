@@ -15,15 +15,23 @@ namespace bbs {
 
 class BlockReader : public ByteSource {
  public:
-  // Some 150 records of the usual length: a file on a network share costs
-  // a round trip per block instead of two per field.
-  static constexpr std::size_t kBlockBytes = 128 * 1024;
+  // Some 1,200 records of the usual length: a file on a network share costs
+  // a round trip per block instead of two per field, and its clients serve
+  // a read of this size in one.
+  static constexpr std::size_t kBlockBytes = 1024 * 1024;
+  // The first block: a caller near the start of the file is found without
+  // the whole large block. Each next block is twice as large, up to the
+  // largest; all begin on a multiple of this size.
+  static constexpr std::size_t kFirstBlockBytes = 128 * 1024;
 
-  explicit BlockReader(ByteFile& file, std::size_t block_bytes = kBlockBytes);
+  explicit BlockReader(ByteFile& file, std::size_t largest_block_bytes = kBlockBytes);
 
   std::uint8_t read_byte(Position position) override;
   void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
   void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
+  void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
+  // Copied from the block when it holds the whole field.
+  void read_counted_text(std::uint64_t offset, std::string* text) override;
 
   // Holds the `count` bytes from `first` on, read in one call: a record
   // whose place is known before its fields are read.
@@ -52,10 +60,13 @@ class BlockReader : public ByteSource {
   };
 
   ByteFile& file_;
-  std::size_t block_bytes_;
-  Buffer block_;  // the bytes from 0-based base_ on
+  std::size_t largest_block_bytes_;
+  std::size_t first_block_bytes_;
+  std::size_t next_block_bytes_;
+  // The bytes from 0-based base_ on. One buffer, read into again for each
+  // block: a second one would not fit beside it in a processor's own cache.
+  Buffer block_;
   std::uint64_t base_ = 0;
-  Buffer spare_;          // where the next block is read
   bool refused_ = false;  // the block at refused_base_ was locked
   std::uint64_t refused_base_ = 0;
 };

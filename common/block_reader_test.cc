@@ -1,7 +1,9 @@
-// The block reader against the plain reader of the user file: every field
-// of every record in a range reads the same through both, whatever the
-// record length, the block edges, the end of the file and the positions
-// past 16,777,216; a bad position stops both alike.
+// The block reader and the plain reader of the user file against the rule
+// itself, read a byte at a time: every field of every record in a range
+// reads the same through all three, whatever the record length (whole, where
+// the readers place fields in integers, or with a fraction, where they
+// round), the block edges, the end of the file, the 16,777,216 edge and
+// positions past 2^53; a bad position stops all of them alike.
 #include "block_reader.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,20 @@ void PrintTo(const ReaderCase& c, std::ostream* out) {
   *out << c.what;
 }
 
+// The rule, one byte at a time: the length byte at r * L + P stored in
+// single precision, each next position one more and stored again, every
+// byte read on its own and rounded just before.
+std::string read_byte_by_byte(ByteFile& file, double record, double record_length, double field) {
+  Position position = field_position(record, record_length, field);
+  std::uint8_t length = file.read_byte(position);
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    position = next_position(position);
+    text += static_cast<char>(file.read_byte(position));
+  }
+  return text;
+}
+
 struct Reading {
   std::string text;
   bool stopped = false;
@@ -79,30 +95,39 @@ TEST_P(BothReaders, ReadEveryFieldTheSame) {
   const ReaderCase& c = GetParam();
   host.files.put(kUserFile, wandering_bytes(c.file_bytes));
   float record_length = measure_record_length(c.conference_bytes).record_length;
-  // A stop closes the file; both readers start again after one.
-  std::optional<ByteFile> plain, blocked;
+  // A stop closes the file; the readers start again after one.
+  std::optional<ByteFile> by_byte, plain, blocked;
   std::optional<BlockReader> blocks;
-  auto open_both = [&] {
+  auto open_all = [&] {
+    by_byte.emplace(ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile));
     plain.emplace(ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile));
     blocked.emplace(ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile));
     blocks.emplace(*blocked, c.block_bytes);
   };
-  open_both();
+  open_all();
   int fields = 0;
+  std::string scanned;  // its storage used again, as in a scan
   for (double record = c.first_record; record <= c.last_record; ++record) {
+    RecordStart start = record_start(record, record_length);
     for (double field : {UserNameField, StateField, Memo2Field, 800.0}) {
       Reading expected =
+          reading([&] { return read_byte_by_byte(*by_byte, record, record_length, field); });
+      Reading got_plain =
           reading([&] { return read_length_prefixed_field(*plain, record, record_length, field); });
-      Reading got = reading(
-          [&] { return read_length_prefixed_field(*blocks, record, record_length, field); });
-      ASSERT_EQ(got.stopped, expected.stopped) << "record " << record << " field " << field;
-      EXPECT_EQ(got.report, expected.report);
-      ASSERT_EQ(got.text, expected.text) << "record " << record << " field " << field;
+      Reading got = reading([&] {
+        read_length_prefixed_field(*blocks, start, field, &scanned);
+        return scanned;
+      });
+      for (const Reading* r : {&got_plain, &got}) {
+        ASSERT_EQ(r->stopped, expected.stopped) << "record " << record << " field " << field;
+        EXPECT_EQ(r->report, expected.report);
+        ASSERT_EQ(r->text, expected.text) << "record " << record << " field " << field;
+      }
       if (!expected.text.empty()) ++fields;
-      if (got.stopped) open_both();
+      if (got.stopped) open_all();
     }
   }
-  if (c.file_bytes > 0) {
+  if (c.file_bytes > 0 && c.first_record * record_length < c.file_bytes) {
     EXPECT_GT(fields, 0) << "no field with characters in the range";
   }
 }
@@ -133,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
                    BlockReader::kBlockBytes},
         ReaderCase{"AcrossTheSingleLimitInSmallBlocks", 1500, kSingleLimit + 880 * 5, 19060, 19070,
                    700},
+        // A field that begins below 16,777,216 and runs past it, in whole
+        // records: 19,065 * 880 + 5 is 16,777,205.
+        ReaderCase{"AFieldAcrossTheSingleLimit", 1500, kSingleLimit + 880 * 3, 19064, 19066,
+                   BlockReader::kBlockBytes},
+        // Whole records of 4,195,174 bytes from record 2^31 on: positions
+        // past 2^53, beyond the file, read empty and stop nothing.
+        ReaderCase{"PastTwoTo53", 150ull << 22, 880 * 3, 2147483648.0, 2147483652.0,
+                   BlockReader::kBlockBytes},
+        // Record numbers from 2^32 on are left to the rule: the same.
+        ReaderCase{"RecordsAroundTwoTo32", 1500, 880 * 3, 4294967294.0, 4294967298.0,
+                   BlockReader::kBlockBytes},
         // Record 0 with field 800 lies at a good position; negative
         // records give positions of 0 or less.
         ReaderCase{"PositionsOfZeroOrLess", 1500, 880 * 3, -2, 1, 512}),

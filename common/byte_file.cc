@@ -31,18 +31,21 @@ BytePosition byte_position(Position position) {
   return result;
 }
 
-ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site site, Step step) {
+ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site site,
+                        ByteAccess access) {
   FileSystem& files = *context.platform.files;
   std::unique_ptr<FileHandle> handle;
   FsError error = FsError::None;
-  for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
-    error = files.open(path, access, OpenShare::DenyNone, &handle);
+  for (OpenAccess way : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
+    if (access == ByteAccess::Read) way = OpenAccess::ReadOnly;
+    error = files.open(path, way, Opening::Existing, &handle);
     // Only a refusal of the access asked for is worth another way of opening.
-    if (error != FsError::AccessDenied) break;
+    if (error != FsError::AccessDenied || way == OpenAccess::ReadOnly) break;
   }
   if (error != FsError::None)
-    unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared), {site, step});
-  return ByteFile(context, site, std::move(handle));
+    unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared),
+                            {site, Step::Open});
+  return ByteFile(context, path, site, std::move(handle));
 }
 
 void ByteFile::fail(Failure failure, Step step) {
@@ -99,7 +102,17 @@ void ByteFile::read_run(Position first, std::size_t count, std::uint8_t* bytes) 
   if (count == 0) return;
   bool far = false;
   std::uint64_t offset = checked_offset(first, Step::Read, &far);
-  std::size_t reachable = far ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
+  if (far) {
+    std::fill(bytes, bytes + count, 0);
+    return;
+  }
+  read_span(offset, count, bytes);
+}
+
+void ByteFile::read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) {
+  if (count == 0) return;
+  std::size_t reachable =
+      offset > kFurthestOffset ? 0 : std::min<std::uint64_t>(count, kFurthestOffset + 1 - offset);
   std::size_t got = 0;
   if (reachable > 0) {
     if (FsError error = handle_->read_at(offset, bytes, reachable, &got); error != FsError::None)
@@ -121,39 +134,84 @@ bool ByteFile::read_block(std::uint64_t offset, std::size_t count, std::uint8_t*
   return true;
 }
 
+// Bytes in a row from an offset: what a write-back puts there, or what was
+// there before it.
+struct ByteFile::Span {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
 void ByteFile::write_byte(Position position, std::uint8_t byte) {
-  bool far = false;
-  std::uint64_t offset = checked_offset(position, Step::Write, &far);
-  if (far) return;
-  std::size_t put = 0;
-  FsError error = handle_->write_at(offset, &byte, 1, &put);
-  if (error != FsError::None) fail(failure_of_transfer(error), Step::Write);
-  if (put != 1) fail(Failure::DiskFull, Step::Write);
+  write_bytes(&position, &byte, 1);
 }
 
 void ByteFile::write_bytes(const Position* positions, const std::uint8_t* bytes,
                            std::size_t count) {
-  if (count == 0) return;
-  std::vector<std::uint64_t> offsets(count);
-  bool in_a_row = true;
+  std::vector<Span> spans;
   for (std::size_t i = 0; i < count; ++i) {
     bool far = false;
-    offsets[i] = checked_offset(positions[i], Step::Write, &far);
+    std::uint64_t offset = checked_offset(positions[i], Step::Write, &far);
+    // No file reaches that far: the byte cannot be written, and the status
+    // must not seem to have moved.
+    if (far) fail(Failure::BadRecordNumber, Step::Write);
     // A later byte may land on the one before it (positions on halves round
-    // to even), never behind it; a gap or a far byte is written on its own.
-    if (far || (i > 0 && offsets[i] != offsets[i - 1] && offsets[i] != offsets[i - 1] + 1))
-      in_a_row = false;
+    // to even), never behind it; after a gap it starts a span of its own.
+    if (!spans.empty()) {
+      Span& last = spans.back();
+      std::uint64_t last_offset = last.offset + last.bytes.size() - 1;
+      if (offset == last_offset) {
+        last.bytes.back() = bytes[i];
+        continue;
+      }
+      if (offset == last_offset + 1) {
+        last.bytes.push_back(bytes[i]);
+        continue;
+      }
+    }
+    spans.push_back(Span{offset, {bytes[i]}});
   }
-  if (!in_a_row) {
-    for (std::size_t i = 0; i < count; ++i) write_byte(positions[i], bytes[i]);
-    return;
+  if (spans.empty()) return;
+  std::uint64_t old_size = size();
+  // What the spans cover now, where it can be read (a file opened for
+  // writing only cannot be): the bytes that a write cut short puts back.
+  std::vector<Span> before;
+  for (const Span& span : spans) {
+    Span old{span.offset, std::vector<std::uint8_t>(span.bytes.size())};
+    std::size_t got = 0;
+    if (handle_->read_at(old.offset, old.bytes.data(), old.bytes.size(), &got) != FsError::None)
+      break;
+    before.push_back(std::move(old));
   }
-  std::vector<std::uint8_t> span(offsets[count - 1] - offsets[0] + 1);
-  for (std::size_t i = 0; i < count; ++i) span[offsets[i] - offsets[0]] = bytes[i];
-  std::size_t put = 0;
-  FsError error = handle_->write_at(offsets[0], span.data(), span.size(), &put);
-  if (error != FsError::None) fail(failure_of_transfer(error), Step::Write);
-  if (put != span.size()) fail(Failure::DiskFull, Step::Write);
+  std::uint64_t end = old_size;
+  for (const Span& span : spans) {
+    std::size_t put = 0;
+    FsError error = handle_->write_at(span.offset, span.bytes.data(), span.bytes.size(), &put);
+    end = std::max(end, span.offset + put);
+    if (error == FsError::None && put == span.bytes.size()) continue;
+    put_back(before, old_size, end);
+    fail(error != FsError::None ? failure_of_transfer(error) : Failure::DiskFull, Step::Write);
+  }
+}
+
+// A field is whole or as it was: the old bytes go back inside the old
+// length, and what grew past it goes while the file still ends there.
+void ByteFile::put_back(const std::vector<Span>& spans, std::uint64_t old_size, std::uint64_t end) {
+  for (const Span& span : spans) {
+    if (span.offset >= old_size) continue;
+    std::size_t inside = std::min<std::uint64_t>(span.bytes.size(), old_size - span.offset);
+    std::size_t put = 0;
+    handle_->write_at(span.offset, span.bytes.data(), inside, &put);
+  }
+  std::uint64_t now = 0;
+  if (end > old_size && handle_->size(&now) == FsError::None && now == end)
+    handle_->truncate(old_size);
+}
+
+void ByteFile::check_still_named() {
+  bool same = false;
+  FsError error = handle_->still_named(path_, &same);
+  if (error != FsError::None) fail(failure_of_transfer(error), Step::Recheck);
+  if (!same) fail(Failure::PathFileAccessError, Step::Recheck);
 }
 
 void ByteFile::close() {

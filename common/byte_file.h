@@ -1,12 +1,15 @@
 // ByteFile: a host file opened shared and reached one byte at a time by
 // 1-based real positions, rounded to whole bytes just before each access.
-// Bytes at or beyond the end read as 0. Every failure ends the run.
+// Bytes at or beyond the end read as 0. Every failure ends the run; a write
+// cut short is undone first.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_source.h"
 #include "platform.h"
@@ -24,12 +27,15 @@ struct BytePosition {
 
 BytePosition byte_position(Position position);
 
+// What a run does with a host file: only reads it, or writes into it too.
+enum class ByteAccess { Read, Update };
+
 class ByteFile : public ByteSource {
  public:
-  // Opens for reading and writing, else writing only, else reading only,
-  // creating the file empty when it does not exist.
+  // Opens the file that is there, never creating one: for reading, or, to
+  // update it, for reading and writing, else writing only, else reading only.
   static ByteFile open(const RunContext& context, std::string_view path, Site site,
-                       Step step = Step::Open);
+                       ByteAccess access = ByteAccess::Read);
 
   ByteFile(ByteFile&&) = default;
   ByteFile& operator=(ByteFile&&) = default;
@@ -42,6 +48,8 @@ class ByteFile : public ByteSource {
   // The byte at `first`, rounded like any position, and the count - 1 bytes
   // after it, in one access.
   void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
+  // In one access, those at or beyond the end as 0.
+  void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
   // The `count` bytes from 0-based `offset` on, in one access, those at or
   // beyond the end as 0. False, with nothing read, when another program's
   // lock on part of them refuses the access.
@@ -50,18 +58,28 @@ class ByteFile : public ByteSource {
   // Each byte to its own rounded position, in order. Positions that follow
   // one another byte by byte go in one write, the first byte first in it,
   // so that no reader meets the first byte beside the old bytes after it.
+  // Writes cut short put the old bytes back and, while the file still ends
+  // where they left it, its old length.
   void write_bytes(const Position* positions, const std::uint8_t* bytes, std::size_t count);
+  // Ends the run when the name the file was opened by no longer names it:
+  // another program has put a new file there, and what was written went
+  // into one that nobody reads.
+  void check_still_named();
   void close();
 
   // Ends the run at this file's site, closing it first.
   [[noreturn]] void fail(Failure failure, Step step);
 
  private:
-  ByteFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle)
-      : context_(&context), site_(site), handle_(std::move(handle)) {}
+  ByteFile(const RunContext& context, std::string_view path, Site site,
+           std::unique_ptr<FileHandle> handle)
+      : context_(&context), path_(path), site_(site), handle_(std::move(handle)) {}
   std::uint64_t checked_offset(Position position, Step step, bool* beyond);
+  struct Span;
+  void put_back(const std::vector<Span>& spans, std::uint64_t old_size, std::uint64_t end);
 
   const RunContext* context_;
+  std::string path_;
   Site site_;
   std::unique_ptr<FileHandle> handle_;
 };

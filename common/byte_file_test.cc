@@ -85,7 +85,7 @@ TEST_F(ByteFiles, BytesAtOrBeyondTheEndReadAsZero) {
 
 TEST_F(ByteFiles, WritesGoToTheRoundedPositionAtOnce) {
   host.files.put("BBS/f", "abcd");
-  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile);
+  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
   file.write_byte(2.5, 'X');  // ties to even: byte 2
   file.write_byte(3.5, 'Y');  // byte 4
   EXPECT_EQ(host.files.contents("BBS/f"), "aXcY");
@@ -106,9 +106,26 @@ TEST_F(ByteFiles, OpeningFallsBackToWriteOnlyThenReadOnly) {
   // for every mode shows that all three were tried and then given up.
   host.files.fail("BBS/f", FileOperation::Open, FsError::AccessDenied);
   int opens = host.files.opens();
-  expect_failure([&] { ByteFile::open(context, "BBS\\f", Site::UserFile); },
+  expect_failure([&] { ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update); },
                  "Path/File access error in module TARVENDO at address 0004:0003");
   EXPECT_EQ(host.files.opens() - opens, 3);
+}
+
+// A file only read is opened for reading, once; and a host file is opened,
+// never created: one gone since its test is not brought back empty.
+TEST_F(ByteFiles, AHostFileIsOpenedAsItIsNeverCreated) {
+  host.files.put("BBS/f", "ab");
+  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile);
+  expect_failure([&] { file.write_byte(1, 'x'); },
+                 "Path/File access error in module TARVENDO at address 0004:0006");
+  EXPECT_EQ(host.files.contents("BBS/f"), "ab");
+  host.terminal.written.clear();
+  for (ByteAccess access : {ByteAccess::Read, ByteAccess::Update}) {
+    host.terminal.written.clear();
+    expect_failure([&] { ByteFile::open(context, "BBS\\gone", Site::UserFile, access); },
+                   "Path not found in module TARVENDO at address 0004:0003");
+    EXPECT_FALSE(host.files.exists("BBS/gone"));
+  }
 }
 
 TEST_F(ByteFiles, RefusalsOfTheOpeningReadAsTheirFailure) {
@@ -131,9 +148,56 @@ TEST_F(ByteFiles, RefusalsOfTheOpeningReadAsTheirFailure) {
 TEST_F(ByteFiles, AShortWriteIsADiskFull) {
   host.files.put("BBS/f", "ab");
   host.files.limit_space("BBS/f", 0);
-  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile);
-  expect_failure([&] { file.write_byte(1, 'x'); },
+  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
+  expect_failure([&] { file.write_byte(3, 'x'); },
                  "Disk full in module TARVENDO at address 0004:0006");
+}
+
+// A field past the end that a full disk cuts short: the length byte alone
+// would say that the letters after it are the status.
+TEST_F(ByteFiles, AWriteCutShortIsUndone) {
+  struct Case {
+    const char* name;
+    std::size_t space;
+    Position first;
+  };
+  for (const Case& c :
+       {Case{"past the end", 1, 3}, Case{"over the end", 1, 2}, Case{"inside, then past", 0, 1}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext in_fresh = testing::context_for(fresh, out);
+    fresh.files.put("BBS/f", "ab");
+    fresh.files.limit_space("BBS/f", c.space);
+    ByteFile file = ByteFile::open(in_fresh, "BBS\\f", Site::UserFile, ByteAccess::Update);
+    const Position positions[] = {c.first, c.first + 1, c.first + 2};
+    const std::uint8_t bytes[] = {2, 'P', 'M'};
+    EXPECT_THROW(file.write_bytes(positions, bytes, 3), RunEnded) << c.name;
+    EXPECT_EQ(fresh.terminal.written, "\r\nDisk full in module TARVENDO at address 0004:0006\r\n")
+        << c.name;
+    EXPECT_EQ(fresh.files.contents("BBS/f"), "ab") << c.name;
+  }
+}
+
+// Past 2^62 bytes no file reaches: reading there finds 0, but a write-back
+// there must not pass for one that happened.
+TEST_F(ByteFiles, AWriteBeyondAnyFileIsABadRecordNumber) {
+  host.files.put("BBS/f", "ab");
+  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
+  EXPECT_EQ(file.read_byte(9e18L), 0);
+  expect_failure([&] { file.write_byte(9e18L, 'x'); },
+                 "Bad record number in module TARVENDO at address 0004:0006");
+  EXPECT_EQ(host.files.contents("BBS/f"), "ab");
+}
+
+// The host put a new user file in place while the status was written.
+TEST_F(ByteFiles, AFileNoLongerAtItsNameEndsTheRun) {
+  host.files.put("BBS/f", "ab");
+  ByteFile file = ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
+  file.check_still_named();
+  EXPECT_EQ(host.terminal.written, "");
+  host.files.put("BBS/f", "ab");
+  expect_failure([&] { file.check_still_named(); },
+                 "Path/File access error in module TARVENDO at address 0004:0009");
 }
 
 TEST_F(ByteFiles, AFailedReadEndsTheRun) {

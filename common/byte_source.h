@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace bbs {
 
@@ -23,6 +24,17 @@ class ByteSource {
   virtual void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) = 0;
   // The byte at `first` and the count - 1 bytes after it.
   virtual void read_run(Position first, std::size_t count, std::uint8_t* bytes) = 0;
+  // The `count` bytes from 0-based `offset` on: a run whose place is known
+  // as a whole number, with nothing to round.
+  virtual void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) = 0;
+  // The length byte at 0-based `offset` and as many characters after it as
+  // it says; the text's storage is used again.
+  virtual void read_counted_text(std::uint64_t offset, std::string* text) {
+    std::uint8_t length = 0;
+    read_span(offset, 1, &length);
+    text->resize(length);
+    read_span(offset + 1, length, reinterpret_cast<std::uint8_t*>(text->data()));
+  }
 };
 
 }  // namespace bbs

@@ -19,7 +19,13 @@ constexpr std::string_view kCrLf = "\r\n";
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {
-  // Runs of plain bytes go on in one piece: a scan writes a line per record.
+  // A scan writes a line per record, most of them without a control code:
+  // those bytes go on as they are.
+  if (!holds_control_code(bytes)) {
+    pending_.append(bytes);
+    column_ += static_cast<int>(bytes.size());
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto byte = static_cast<std::uint8_t>(bytes[i]);

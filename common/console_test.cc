@@ -52,5 +52,29 @@ TEST(RedirectedOutput, TheProgressLineOfEightyColumnsBreaksBeforeTheCursorUp) {
                              kCursorUp + "\r\n");
 }
 
+// Texts without a control code go on whole; the test for one looks at eight
+// bytes at a time, so every length and every place of the byte counts, and
+// so do the bytes just either side of 32 and those with the top bit set.
+TEST(RedirectedOutput, EveryByteBelow32IsFoundWhereverItStands) {
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int code : {0, 7, 10, 13, 30, 31, 32, 127, 128, 160, 255}) {
+        std::string text(length, '\x80');
+        text[at] = static_cast<char>(code);
+        bool line_end = code == 10 || code == 13;
+        std::string expected = line_end ? text.substr(0, at) + "\r\n" + text.substr(at + 1) : text;
+        int column = line_end ? static_cast<int>(length - at - 1)
+                              : static_cast<int>(length) - (code < 32 ? 1 : 0);
+        FakeTerminal out;
+        StreamConsole console(out);
+        write_items(console, {text});
+        EXPECT_EQ(console.column(), column) << length << " " << at << " " << code;
+        console.end_line();
+        EXPECT_EQ(out.written, expected + "\r\n") << length << " " << at << " " << code;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bbs

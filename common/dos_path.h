@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure.h"
 
@@ -16,5 +17,10 @@ struct ResolvedPath {
 };
 
 ResolvedPath resolve_dos_path(std::string_view dos_path);
+
+// Every entry of the path's directory whose name matches its last name
+// regardless of case, the one resolve_dos_path finds first; empty when none
+// does (or a directory part is missing). For case-sensitive systems.
+std::vector<std::string> dos_spellings(std::string_view dos_path);
 
 }  // namespace bbs

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,19 +23,25 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of the directory that matches the name regardless of case; of
-// several, the first in byte order, so that the choice is stable.
-bool find_entry(const std::string& directory, std::string_view name, std::string* found) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return false;
+// The entries of the directory that match the name regardless of case, in
+// byte order.
+std::vector<std::string> matching_entries(const std::string& directory, std::string_view name) {
   std::vector<std::string> matches;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return matches;
   while (dirent* entry = readdir(dir)) {
     if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
   }
   closedir(dir);
-  if (matches.empty()) return false;
-  *found = *std::min_element(matches.begin(), matches.end());
-  return true;
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+// Of several, the first in byte order, so that the choice is stable.
+std::optional<std::string> find_entry(const std::string& directory, std::string_view name) {
+  std::vector<std::string> matches = matching_entries(directory, name);
+  if (matches.empty()) return std::nullopt;
+  return std::move(matches.front());
 }
 
 std::string joined(const std::string& directory, std::string_view name) {
@@ -44,7 +52,11 @@ std::string joined(const std::string& directory, std::string_view name) {
 
 bool exists(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  int result;
+  do {
+    result = lstat(path.c_str(), &info);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 }  // namespace
@@ -80,11 +92,11 @@ ResolvedPath resolve_dos_path(std::string_view dos_path) {
       continue;
     }
     std::string exact = joined(current, part);
-    std::string entry;
+    std::optional<std::string> entry;
     if (exists(exact)) {
       current = exact;
-    } else if (find_entry(current, part, &entry)) {
-      current = joined(current, entry);
+    } else if ((entry = find_entry(current, part))) {
+      current = joined(current, *entry);
     } else if (last) {
       current = exact;  // to be created under the spelling asked for
     } else {
@@ -94,6 +106,21 @@ ResolvedPath resolve_dos_path(std::string_view dos_path) {
   }
   result.native = current;
   return result;
+}
+
+std::vector<std::string> dos_spellings(std::string_view dos_path) {
+  ResolvedPath resolved = resolve_dos_path(dos_path);
+  std::vector<std::string> found;
+  if (resolved.error != FsError::None) return found;
+  std::size_t slash = resolved.native.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : resolved.native.substr(0, slash + 1);
+  std::string name = resolved.native.substr(directory.size());
+  if (exists(resolved.native)) found.push_back(resolved.native);
+  for (const std::string& entry : matching_entries(directory, name)) {
+    std::string path = directory + entry;
+    if (path != resolved.native) found.push_back(path);
+  }
+  return found;
 }
 
 }  // namespace bbs

@@ -47,7 +47,29 @@ double status_field(const RunContext& context);
 Position field_position(double record, double record_length, double field);
 // The position after p, stored the same way.
 Position next_position(Position position);
+// Where a record's fields begin, worked out once per record. When the record
+// number and the record length are whole numbers small enough, r * L is
+// taken exactly in integers: for a whole field position P the rule above
+// then gives the whole position r * L + P, and each next one is one more.
+// Otherwise (a record length with a fraction) each field is left to the
+// rule, which rounds.
+struct RecordStart {
+  double record = 0;
+  double record_length = 0;
+  bool whole = false;
+  std::uint64_t offset = 0;  // r * L, when whole
+};
 
+RecordStart record_start(double record, double record_length);
+// The 0-based offset of the field's length byte when the integers give it;
+// false when the rule must round or the position is 0 (a bad record number,
+// which the rule stops at).
+bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset);
+
+// The field into `text`, whose storage is used again: a scan then allocates
+// nothing per record.
+void read_length_prefixed_field(ByteSource& file, const RecordStart& start, double field,
+                                std::string* text);
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,

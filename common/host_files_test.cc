@@ -108,12 +108,62 @@ TEST(Positions, ExactPastTwoToThe53) {
   EXPECT_TRUE(byte_position(field_position(1e30f, 238, NodeCallerNameField)).beyond);
 }
 
+// Where the record number, the record length and the field are whole, the
+// integers give the position the rule gives, and each of the 300 positions
+// after it is one more: at the 16,777,216 edge, past 2^53, at the largest
+// whole numbers taken. Anything else is left to the rule.
+TEST(Positions, WholeNumbersInIntegersAgreeWithTheRule) {
+  struct Case {
+    double record;
+    float record_length;
+    double field;
+    bool in_integers;
+  };
+  const double two_31 = 2147483648.0;
+  const double two_32 = 4294967296.0;
+  for (const Case& c : {
+           Case{1, 880, UserNameField, true},
+           Case{100000, 880, Memo2Field, true},
+           // 16,777,205: the field runs across the edge.
+           Case{19065, 880, UserNameField, true},
+           // 16383 * 1024 + 1024 is 16,777,216 itself.
+           Case{16383, 1024, 1024, true},
+           // (2^31 + 1) * (2^22 + 3) + 5 lies past 2^53 and is odd.
+           Case{two_31 + 1, 4194307, UserNameField, true},
+           Case{two_32 - 1, 16777215, Memo2Field, true},
+           Case{0, 238, NodeCallerPlaceField, true},
+           // A fraction anywhere, a record from 2^32 on, a length from 2^24
+           // on, a negative record, not a number, and position 0.
+           Case{1, 870.5f, UserNameField, false},
+           Case{1, 870.66669f, UserNameField, false},
+           Case{1.5, 238, NodeCallerNameField, false},
+           Case{1, 880, 4.5, false},
+           Case{two_32, 880, UserNameField, false},
+           Case{1, 16777216, UserNameField, false},
+           Case{-1, 880, UserNameField, false},
+           Case{NAN, 880, UserNameField, false},
+           Case{0, 880, 0, false},
+       }) {
+    std::uint64_t offset = 0;
+    bool whole = whole_field_offset(record_start(c.record, c.record_length), c.field, &offset);
+    ASSERT_EQ(whole, c.in_integers) << c.record << " " << c.record_length << " " << c.field;
+    if (!whole) continue;
+    Position position = field_position(c.record, c.record_length, c.field);
+    for (std::uint64_t step = 0; step <= 300; ++step) {
+      BytePosition at = byte_position(position);
+      ASSERT_FALSE(at.bad || at.beyond) << c.record;
+      ASSERT_EQ(at.offset, offset + step) << c.record << " " << c.record_length << " step " << step;
+      position = next_position(position);
+    }
+  }
+}
+
 class Fields : public ::testing::Test {
  protected:
   Fields() : console(host.terminal), context(testing::context_for(host, console)) {}
   ByteFile open(const std::string& bytes) {
     host.files.put("BBS/f", bytes);
-    return ByteFile::open(context, "BBS\\f", Site::UserFile);
+    return ByteFile::open(context, "BBS\\f", Site::UserFile, ByteAccess::Update);
   }
   FakeHost host;
   StreamConsole console;

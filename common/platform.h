@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure.h"
 
@@ -16,10 +17,18 @@ namespace bbs {
 
 enum class OpenAccess { ReadWrite, WriteOnly, ReadOnly };
 
-// DenyNone lets other programs read, write and delete the file while it is
-// open; Compatibility is DOS's compatibility mode, which keeps other writers
-// out.
-enum class OpenShare { DenyNone, Compatibility };
+// What the run does with the file it opens. Every opening but the batch
+// file's is shared (deny-none): other programs may read, write and delete the
+// file while it is open.
+enum class Opening {
+  // A host file: opened as it is, never created.
+  Existing,
+  // A log that entries are added to: created when absent.
+  Log,
+  // The batch file being written: created new, never one that is there, and
+  // held in DOS's compatibility mode, which keeps other writers out.
+  NewBatch,
+};
 
 // An open file, reached at explicit byte offsets (0-based). Destroying it
 // closes it and ignores any error; close() reports one.
@@ -34,10 +43,23 @@ class FileHandle {
   virtual FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                            std::size_t* put) = 0;
   // Writes at the end of the file as it stands at that moment, in one step
-  // that no other program's append can come between.
-  virtual FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) = 0;
+  // that no other program's append can come between; `at` gets the offset
+  // where the first byte went.
+  virtual FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                         std::uint64_t* at) = 0;
   virtual FsError truncate(std::uint64_t bytes) = 0;
   virtual FsError close() = 0;
+  // Whether the path still names this file (another program may have put a
+  // file of its own there since it was opened).
+  virtual FsError still_named(std::string_view path, bool* same) = 0;
+  // Before this file takes the place of the one at the path: AccessDenied
+  // when the run may not write that one. When that one belongs to the user
+  // running or to the system's administrator, this one takes its mode (never
+  // writable by all users) and, where the system lets it, its group.
+  virtual FsError take_place_of(std::string_view path) {
+    (void)path;
+    return FsError::None;
+  }
 };
 
 // What is at a path, found without opening or creating anything.
@@ -47,14 +69,25 @@ struct FileProbe {
 };
 
 // Paths are given as the programs form them: DOS style, backslashes as
-// separators, any case. Opening creates a file that does not exist, under the
-// spelling given. A name that is a device, a pipe or a socket is refused
-// (DeviceError) without waiting for the other end. A Compatibility opening is
-// refused with ShareViolation while another keeps the file that way.
+// separators, any case. A log that does not exist is created under the
+// spelling given; an Existing file that is not there is FileNotFound. A name
+// that is a device, a pipe or a socket is refused (DeviceError) without
+// waiting for the other end.
+//
+// A name the run writes through (any opening but a read-only Existing one) is
+// checked first, so that another user of a shared home cannot turn the
+// write elsewhere: a symbolic link is followed only when it belongs to the
+// administrator or to the user running, the file must be a plain one, and
+// it must be the same file after the opening as the name showed before; a
+// Log must have no second link (AccessDenied otherwise). A NewBatch opening
+// is refused with ShareViolation while a run of the same user holds the
+// file at that name; anything else found there (a run that was killed left
+// it, another user put it there, a link) is removed and a new file made in
+// its place, or refused (AccessDenied) where the directory allows no removal.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  virtual FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  virtual FsError open(std::string_view path, OpenAccess access, Opening opening,
                        std::unique_ptr<FileHandle>* file) = 0;
   // A directory at the path is refused like an opening of it.
   virtual FsError probe(std::string_view path, FileProbe* found) = 0;
@@ -67,6 +100,10 @@ class FileSystem {
   // PRESCAN.BAT for PreScan.bat), so that a file put there anew keeps it;
   // the path as given when there is none or the system ignores case.
   virtual std::string spelled(std::string_view path) { return std::string(path); }
+  // Every name in the path's directory that DOS would read as the path's
+  // (PreScan.bat and PRESCAN.BAT side by side in a tree DOS wrote), the
+  // spelling that spelled() gives first; empty when there is none.
+  virtual std::vector<std::string> spellings(std::string_view path) { return {spelled(path)}; }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {
@@ -112,6 +149,13 @@ class Terminal {
   // Whether the terminal shows UTF-8 (the locale says so).
   virtual bool utf8() = 0;
   virtual TerminalSize size() = 0;
+  // Whether the run is in the terminal's foreground, where it may change the
+  // terminal's modes and read keys; a job in the background would be
+  // stopped for trying.
+  virtual bool in_foreground() { return true; }
+  // The first failure of writing standard output (a full disk, /dev/full);
+  // None while every byte got there.
+  virtual FsError output_error() { return FsError::None; }
   // Asks the terminal where its cursor stands; nothing when it does not say.
   virtual std::optional<CursorPosition> cursor_position() = 0;
   // Writes bytes to standard output as they are. When it is not a terminal

@@ -65,18 +65,46 @@ FsError error_kind(int code) {
   }
 }
 
+// A system call started again when a signal cuts it short.
+template <typename Call>
+auto retried(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
 // One read or write, started again when a signal cuts it short; `moved`
 // gets the bytes it carried.
 template <typename Call>
 FsError transferred(Call call, std::size_t* moved) {
-  ssize_t n;
-  do {
-    n = call();
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = retried(call);
   if (n < 0) return error_kind(errno);
   *moved = static_cast<std::size_t>(n);
   return FsError::None;
 }
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Only plain files are opened: a pipe or a device at a file's name would
+// hold the run (the user file open) until something answers at its other end.
+FsError plain_file_kind(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return FsError::AccessDenied;
+  if (!S_ISREG(info.st_mode)) return FsError::DeviceError;
+  return FsError::None;
+}
+
+// A link that another user made could turn a write anywhere; one that the
+// administrator or the user running made says where the file is meant to be.
+bool trusted_owner(uid_t owner) {
+  return owner == 0 || owner == geteuid();
+}
+
+// Never writable by all users, whatever the file it replaces allowed.
+constexpr mode_t kBatchModeBits = 0775;
 
 // Always a plain file: the file system's open refuses anything else.
 class PosixFile : public FileHandle {
@@ -108,14 +136,23 @@ class PosixFile : public FileHandle {
     return transferred([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
   }
 
-  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
+  // The file offset stands after the bytes just appended.
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                 std::uint64_t* at) override {
     *put = 0;
     if (FsError error = set_appending(true); error != FsError::None) return error;
-    return transferred([&] { return ::write(fd_, data, count); }, put);
+    if (FsError error = transferred([&] { return ::write(fd_, data, count); }, put);
+        error != FsError::None)
+      return error;
+    off_t end = lseek(fd_, 0, SEEK_CUR);
+    if (end < 0) return error_kind(errno);
+    *at = static_cast<std::uint64_t>(end) - *put;
+    return FsError::None;
   }
 
   FsError truncate(std::uint64_t bytes) override {
-    if (ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return error_kind(errno);
+    if (retried([&] { return ftruncate(fd_, static_cast<off_t>(bytes)); }) != 0)
+      return error_kind(errno);
     return FsError::None;
   }
 
@@ -126,13 +163,67 @@ class PosixFile : public FileHandle {
     return FsError::None;
   }
 
+  FsError still_named(std::string_view path, bool* same) override {
+    *same = false;
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    struct stat opened;
+    struct stat named;
+    if (fstat(fd_, &opened) != 0) return error_kind(errno);
+    if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
+      return errno == ENOENT ? FsError::None : error_kind(errno);
+    *same = same_file(opened, named);
+    return FsError::None;
+  }
+
+  // A link at the path is replaced, not written through, so it lends
+  // nothing and asks for no right to write its target.
+  FsError take_place_of(std::string_view path) override {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    struct stat old;
+    if (retried([&] { return lstat(resolved.native.c_str(), &old); }) != 0)
+      return errno == ENOENT ? FsError::None : error_kind(errno);
+    if (!S_ISREG(old.st_mode)) return FsError::None;
+    if (faccessat(AT_FDCWD, resolved.native.c_str(), W_OK, AT_EACCESS) != 0)
+      return errno == ENOENT ? FsError::None : error_kind(errno);
+    if (!trusted_owner(old.st_uid)) return FsError::None;
+    // Where the run may not give the file that group, it keeps its own.
+    retried([&] { return fchown(fd_, static_cast<uid_t>(-1), old.st_gid); });
+    if (retried([&] { return fchmod(fd_, old.st_mode & kBatchModeBits); }) != 0)
+      return error_kind(errno);
+    return FsError::None;
+  }
+
+  // Opened without waiting on a pipe's other end; the transfers wait as
+  // plain file transfers do.
+  FsError block() {
+    int flags = retried([&] { return fcntl(fd_, F_GETFL); });
+    if (flags < 0) return error_kind(errno);
+    if (retried([&] { return fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK); }) != 0)
+      return error_kind(errno);
+    return FsError::None;
+  }
+
+  // The exclusive lock that every run of the programs takes on the batch
+  // file it writes; ShareViolation while another holds it.
+  FsError lock() {
+    if (retried([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) != 0) return error_kind(errno);
+    return FsError::None;
+  }
+
+  FsError info(struct stat* opened) {
+    if (fstat(fd_, opened) != 0) return error_kind(errno);
+    return FsError::None;
+  }
+
  private:
   FsError set_appending(bool on) {
     if (appending_ == on) return FsError::None;
-    int flags = fcntl(fd_, F_GETFL);
+    int flags = retried([&] { return fcntl(fd_, F_GETFL); });
     if (flags < 0) return error_kind(errno);
     flags = on ? flags | O_APPEND : flags & ~O_APPEND;
-    if (fcntl(fd_, F_SETFL, flags) != 0) return error_kind(errno);
+    if (retried([&] { return fcntl(fd_, F_SETFL, flags); }) != 0) return error_kind(errno);
     appending_ = on;
     return FsError::None;
   }
@@ -141,52 +232,136 @@ class PosixFile : public FileHandle {
   bool appending_ = false;
 };
 
-// Only plain files are opened: a pipe or a device at a file's name would
-// hold the run (the user file open) until something answers at its other end.
-FsError plain_file_kind(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return FsError::AccessDenied;
-  if (!S_ISREG(info.st_mode)) return FsError::DeviceError;
+int open_flags(OpenAccess access) {
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  return flags | (access == OpenAccess::ReadWrite   ? O_RDWR
+                  : access == OpenAccess::WriteOnly ? O_WRONLY
+                                                    : O_RDONLY);
+}
+
+int open_retried(const char* name, int flags, mode_t mode = 0) {
+  return retried([&] { return ::open(name, flags, mode); });
+}
+
+// How often a name that keeps changing under the opening is looked at again
+// before the opening gives up.
+constexpr int kLooks = 16;
+
+// A file only read: a link goes wherever it goes, and nothing is created.
+FsError open_for_reading(const char* name, OpenAccess access, std::unique_ptr<FileHandle>* file) {
+  int fd = open_retried(name, open_flags(access));
+  if (fd < 0) return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
+  auto handle = std::make_unique<PosixFile>(fd);
+  struct stat opened;
+  if (FsError error = handle->info(&opened); error != FsError::None) return error;
+  if (FsError kind = plain_file_kind(opened); kind != FsError::None) return kind;
+  if (FsError error = handle->block(); error != FsError::None) return error;
+  *file = std::move(handle);
   return FsError::None;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// A name written through, after Postfix's safe_open: what the name shows
+// (the file, or the target of a link that may be followed) must be a plain
+// file and be the one opened. A file that a log opening finds absent is
+// created new, so no link made meanwhile can stand in its way.
+FsError open_for_writing(const char* name, OpenAccess access, Opening opening,
+                         std::unique_ptr<FileHandle>* file) {
+  bool log = opening == Opening::Log;
+  for (int look = 0; look < kLooks; ++look) {
+    struct stat named;
+    std::unique_ptr<PosixFile> handle;
+    if (retried([&] { return lstat(name, &named); }) != 0) {
+      if (errno != ENOENT) return error_kind(errno);
+      if (!log) return FsError::FileNotFound;
+      int fd = open_retried(name, open_flags(access) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return error_kind(errno);
+      handle = std::make_unique<PosixFile>(fd);
+    } else {
+      bool link = S_ISLNK(named.st_mode);
+      if (link && !trusted_owner(named.st_uid)) return FsError::AccessDenied;
+      // A link that leads nowhere is not followed to create a file.
+      if (link && retried([&] { return stat(name, &named); }) != 0)
+        return errno == ENOENT ? FsError::AccessDenied : error_kind(errno);
+      if (FsError kind = plain_file_kind(named); kind != FsError::None) return kind;
+      int fd = open_retried(name, open_flags(access) | (link ? 0 : O_NOFOLLOW));
+      if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;
+      if (fd < 0) return error_kind(errno);
+      handle = std::make_unique<PosixFile>(fd);
+      struct stat opened;
+      if (FsError error = handle->info(&opened); error != FsError::None) return error;
+      if (!same_file(opened, named)) continue;
+      if (log && opened.st_nlink != 1) return FsError::AccessDenied;
+    }
+    if (FsError error = handle->block(); error != FsError::None) return error;
+    *file = std::move(handle);
+    return FsError::None;
+  }
+  return FsError::AccessDenied;
+}
+
+// Whatever stands at the batch file's name: a file a run of this user holds
+// refuses the opening; anything else is removed (a file a killed run left,
+// one another user put there, a link, a pipe). The file of this user is
+// held while it is removed, so that no run takes it over meanwhile.
+FsError clear_batch_name(const char* name) {
+  struct stat found;
+  if (retried([&] { return lstat(name, &found); }) != 0)
+    return errno == ENOENT ? FsError::None : error_kind(errno);
+  std::unique_ptr<PosixFile> held;
+  if (S_ISREG(found.st_mode) && found.st_uid == geteuid()) {
+    int fd = open_retried(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? FsError::None : error_kind(errno);
+    held = std::make_unique<PosixFile>(fd);
+    struct stat opened;
+    if (FsError error = held->info(&opened); error != FsError::None) return error;
+    if (!same_file(opened, found)) return FsError::None;  // changed: looked at again
+    if (FsError error = held->lock(); error != FsError::None) return error;
+    struct stat named;
+    if (retried([&] { return lstat(name, &named); }) != 0 || !same_file(named, found))
+      return FsError::None;
+  }
+  if (retried([&] { return unlink(name); }) != 0 && errno != ENOENT) return error_kind(errno);
+  return FsError::None;
+}
+
+// Created new, so that it belongs to the user running and no link or file
+// that stood at the name is written through.
+FsError open_new_batch(const char* name, std::unique_ptr<FileHandle>* file) {
+  for (int look = 0; look < kLooks; ++look) {
+    int fd = open_retried(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                          0666 & kBatchModeBits);
+    if (fd < 0 && errno != EEXIST) return error_kind(errno);
+    if (fd < 0) {
+      if (FsError error = clear_batch_name(name); error != FsError::None) return error;
+      continue;
+    }
+    auto handle = std::make_unique<PosixFile>(fd);
+    if (FsError error = handle->lock(); error != FsError::None) {
+      // Another run that found the new file before the lock holds it now:
+      // it is that run's. Else the file made a moment ago is not left empty.
+      if (error != FsError::ShareViolation) retried([&] { return unlink(name); });
+      return error;
+    }
+    *file = std::move(handle);
+    return FsError::None;
+  }
+  return FsError::ShareViolation;
 }
 
 // POSIX has no share modes: a shared opening is in effect deny-none, and the
 // compatibility mode is an advisory lock that every run of the programs takes.
 class PosixFileSystem : public FileSystem {
  public:
-  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= access == OpenAccess::ReadWrite   ? O_RDWR
-             : access == OpenAccess::WriteOnly ? O_WRONLY
-                                               : O_RDONLY;
-    if (share == OpenShare::Compatibility) flags |= O_NOFOLLOW;
-    for (;;) {
-      int fd = ::open(resolved.native.c_str(), flags, 0666);
-      if (fd < 0) {
-        if (errno == ELOOP && share == OpenShare::Compatibility) return FsError::AccessDenied;
-        return error_kind(errno);
-      }
-      auto handle = std::make_unique<PosixFile>(fd);
-      struct stat info;
-      if (fstat(fd, &info) != 0) return error_kind(errno);
-      if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      if (share == OpenShare::Compatibility) {
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) return error_kind(errno);
-        // The holder before may have moved or removed the file while this
-        // run waited for the lock: then the name is free for a new file.
-        struct stat named;
-        if (lstat(resolved.native.c_str(), &named) != 0 || !same_file(named, info)) continue;
-      }
-      *file = std::move(handle);
-      return FsError::None;
-    }
+    const char* name = resolved.native.c_str();
+    if (opening == Opening::NewBatch) return open_new_batch(name, file);
+    if (opening == Opening::Existing && access == OpenAccess::ReadOnly)
+      return open_for_reading(name, access, file);
+    return open_for_writing(name, access, opening, file);
   }
 
   FsError probe(std::string_view path, FileProbe* found) override {
@@ -194,7 +369,7 @@ class PosixFileSystem : public FileSystem {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
     struct stat info;
-    if (stat(resolved.native.c_str(), &info) != 0)
+    if (retried([&] { return stat(resolved.native.c_str(), &info); }) != 0)
       return errno == ENOENT ? FsError::None : error_kind(errno);
     if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
     found->exists = true;
@@ -207,10 +382,13 @@ class PosixFileSystem : public FileSystem {
     return resolved.error == FsError::None ? resolved.native : std::string(path);
   }
 
+  std::vector<std::string> spellings(std::string_view path) override { return dos_spellings(path); }
+
   bool is_directory(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
     struct stat info;
-    return resolved.error == FsError::None && stat(resolved.native.c_str(), &info) == 0 &&
+    return resolved.error == FsError::None &&
+           retried([&] { return stat(resolved.native.c_str(), &info); }) == 0 &&
            S_ISDIR(info.st_mode);
   }
 
@@ -218,11 +396,11 @@ class PosixFileSystem : public FileSystem {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
     struct stat info;
-    if (lstat(resolved.native.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
+    if (retried([&] { return lstat(resolved.native.c_str(), &info); }) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
       return FsError::DeviceError;
     // The directories were found, so a name that is not there is the file's.
-    if (unlink(resolved.native.c_str()) != 0)
+    if (retried([&] { return unlink(resolved.native.c_str()); }) != 0)
       return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
     return FsError::None;
   }
@@ -232,7 +410,8 @@ class PosixFileSystem : public FileSystem {
     if (source.error != FsError::None) return source.error;
     ResolvedPath target = resolve_dos_path(to);
     if (target.error != FsError::None) return target.error;
-    if (::rename(source.native.c_str(), target.native.c_str()) != 0) return error_kind(errno);
+    if (retried([&] { return ::rename(source.native.c_str(), target.native.c_str()); }) != 0)
+      return error_kind(errno);
     return FsError::None;
   }
 };
@@ -274,13 +453,17 @@ constexpr std::size_t kGatherCapacity = 64 * 1024;
 char gathered_bytes[kGatherCapacity];
 volatile sig_atomic_t gathered_length = 0;
 
-void write_all(int fd, std::string_view bytes) {
+// The error that stopped the bytes, 0 when all of them went; console output
+// does not fail the run.
+int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // console output does not fail the run
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 void put_terminal_back() {
@@ -298,9 +481,12 @@ void put_terminal_back_and_die(int signal_number) {
 
 void stop_with_terminal_back(int);
 
+// Calls the handler cuts short start again: a stop and a continuation in
+// the middle of a file operation must not fail it.
 void catch_signal(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
@@ -366,11 +552,12 @@ class EndingSignalsHeld {
   sigset_t before_;
 };
 
-void write_gathered() {
-  if (gathered_length == 0) return;
+int write_gathered() {
+  if (gathered_length == 0) return 0;
   EndingSignalsHeld held;
-  write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
+  int error = write_all(STDOUT_FILENO, std::string_view(gathered_bytes, gathered_length));
   gathered_length = 0;
+  return error;
 }
 
 // Keys arrive one at a time and are not echoed, for as long as it lives.
@@ -500,23 +687,27 @@ class PosixTerminal : public Terminal {
   // lines gather into writes of up to 64 KiB.
   void write(std::string_view bytes) override {
     if (!gathering()) {
-      write_all(STDOUT_FILENO, bytes);
+      note(write_all(STDOUT_FILENO, bytes));
       return;
     }
     std::size_t length = static_cast<std::size_t>(gathered_length);
     if (length + bytes.size() > kGatherCapacity) {
-      write_gathered();
+      note(write_gathered());
       length = 0;
     }
     if (bytes.size() >= kGatherCapacity) {
-      write_all(STDOUT_FILENO, bytes);
+      note(write_all(STDOUT_FILENO, bytes));
       return;
     }
     std::memcpy(gathered_bytes + length, bytes.data(), bytes.size());
     gathered_length = static_cast<sig_atomic_t>(length + bytes.size());
   }
 
-  void flush() override { write_gathered(); }
+  void flush() override { note(write_gathered()); }
+
+  bool in_foreground() override { return in_front(); }
+
+  FsError output_error() override { return output_error_; }
 
   // A key that sends several bytes (an arrow, a function key) counts as one:
   // what follows it at once is thrown away with it.
@@ -537,8 +728,9 @@ class PosixTerminal : public Terminal {
   void plain_line(StandardStream stream, std::string_view text) override {
     // After what the console has gathered, wherever the two streams go.
     flush();
-    write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
-              std::string(text) + "\n");
+    int error = write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
+                          std::string(text) + "\n");
+    if (stream == StandardStream::Output) note(error);
   }
 
   // A terminal of an unknown kind, or one that says it is dumb, gets no
@@ -566,6 +758,11 @@ class PosixTerminal : public Terminal {
   }
 
   enum { Unknown, No, Yes } gathering_ = Unknown;
+
+  void note(int error) {
+    if (error != 0 && output_error_ == FsError::None) output_error_ = error_kind(error);
+  }
+  FsError output_error_ = FsError::None;
 
   // Reads what the terminal still owed of its answer, up to the 'R' that
   // ends it or the end of the time it is given, and throws it away.
@@ -646,8 +843,10 @@ struct HostPlatform::Services {
 };
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
-  // A closed pipe on standard output must not kill the run mid-file.
+  // A closed pipe on standard output must not kill the run mid-file, and a
+  // file that reaches the size limit fails the write as a full disk does.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 HostPlatform::~HostPlatform() = default;

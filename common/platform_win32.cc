@@ -10,6 +10,7 @@
 #include "dos_path.h"
 #include "errors_win32.h"
 #include "exit_status.h"
+#include "file_kind_win32.h"
 #include "platform.h"
 #include "process_win32.h"
 #include "terminal_win32.h"
@@ -73,9 +74,18 @@ class WindowsFile : public FileHandle {
   }
 
   // The offset of all ones writes at the end of the file as it stands, in
-  // one step, as a handle opened with FILE_APPEND_DATA alone would.
-  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
-    return write_all(data, count, put, [](std::size_t) { return at_offset(~std::uint64_t{0}); });
+  // one step, as a handle opened with FILE_APPEND_DATA alone would; the
+  // file pointer is left after the bytes written.
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                 std::uint64_t* at) override {
+    FsError error =
+        write_all(data, count, put, [](std::size_t) { return at_offset(~std::uint64_t{0}); });
+    if (error != FsError::None) return error;
+    LARGE_INTEGER none{};
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(handle_, none, &end, FILE_CURRENT)) return last_error();
+    *at = static_cast<std::uint64_t>(end.QuadPart) - *put;
+    return FsError::None;
   }
 
   FsError truncate(std::uint64_t bytes) override {
@@ -98,6 +108,30 @@ class WindowsFile : public FileHandle {
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle)) return last_error();
     return FsError::None;
+  }
+
+  // The same volume and file index as the file the path names now.
+  FsError still_named(std::string_view path, bool* same) override {
+    *same = false;
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return resolved.error;
+    HANDLE named = CreateFileA(resolved.native.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      return code == ERROR_FILE_NOT_FOUND ? FsError::None : win32_error_kind(code);
+    }
+    BY_HANDLE_FILE_INFORMATION mine;
+    BY_HANDLE_FILE_INFORMATION theirs;
+    bool known =
+        GetFileInformationByHandle(handle_, &mine) && GetFileInformationByHandle(named, &theirs);
+    FsError error = known ? FsError::None : last_error();
+    CloseHandle(named);
+    *same = known && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+            mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+            mine.nFileIndexLow == theirs.nFileIndexLow;
+    return error;
   }
 
  private:
@@ -141,22 +175,53 @@ DWORD desired_access(OpenAccess access) {
 // Deny-none lets the others read, write and delete; the compatibility mode
 // of the batch file lets them only read it while it is being written, and
 // lets it be moved into place while still open.
-DWORD share_mode(OpenShare share) {
-  if (share == OpenShare::Compatibility) return FILE_SHARE_READ | FILE_SHARE_DELETE;
+DWORD share_mode(Opening opening) {
+  if (opening == Opening::NewBatch) return FILE_SHARE_READ | FILE_SHARE_DELETE;
   return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
+// How often a batch file's name that keeps holding a link is cleared again
+// before the opening gives up.
+constexpr int kLooks = 16;
+
 class WindowsFileSystem : public FileSystem {
  public:
-  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  // A host file is opened as it is; a log or the batch file is created when
+  // absent, and opened without following a reparse point at its name. What
+  // the batch file's name held (a file that a run which was killed left;
+  // another holder keeps it out by its share mode) is taken over, but a
+  // link there is removed first, never written through.
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access), share_mode(share),
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return last_error();
-    *file = std::make_unique<WindowsFile>(handle);
-    return FsError::None;
+    DWORD disposition = opening == Opening::Existing ? OPEN_EXISTING : OPEN_ALWAYS;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    if (opening != Opening::Existing) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    for (int look = 0; look < kLooks; ++look) {
+      HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access),
+                                  share_mode(opening), nullptr, disposition, flags, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return last_error();
+      auto opened = std::make_unique<WindowsFile>(handle);
+      BY_HANDLE_FILE_INFORMATION info{};
+      DWORD type = GetFileType(handle);
+      if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info)) return last_error();
+      FsError kind = opened_file_kind(type, info, opening);
+      if (kind == FsError::AccessDenied && opening == Opening::NewBatch &&
+          !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        opened.reset();
+        if (!DeleteFileA(resolved.native.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+          return last_error();
+        continue;
+      }
+      if (kind != FsError::None) return kind;
+      if (opening == Opening::NewBatch) {
+        if (FsError error = opened->truncate(0); error != FsError::None) return error;
+      }
+      *file = std::move(opened);
+      return FsError::None;
+    }
+    return FsError::ShareViolation;
   }
 
   FsError probe(std::string_view path, FileProbe* found) override {

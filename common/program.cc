@@ -9,6 +9,21 @@
 
 namespace bbs {
 
+namespace {
+
+// The screen copy that redirected output keeps (Tarvendo.out) is the only
+// place a fatal report shows: its loss is said where cron reads it.
+void note_lost_screen_copy(Terminal& terminal, std::string_view program_name) {
+  terminal.flush();
+  FsError error = terminal.output_error();
+  if (error == FsError::None) return;
+  note_for_operator(terminal, program_name,
+                    std::string("the screen copy could not be written to standard output: ") +
+                        std::string(failure_message(failure_of_transfer(error))));
+}
+
+}  // namespace
+
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
                 RunFlow flow) {
   if (auto answer = option_answer(texts, command_tail)) {
@@ -32,6 +47,7 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   // Every file of the run is closed by now; only the key press is left.
   if (status == kExitUnforeseenFailure) wait_after_failure(*platform.terminal, *console);
   console->finish();
+  note_lost_screen_copy(*platform.terminal, texts.program_name);
   return status;
 }
 

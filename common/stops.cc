@@ -57,6 +57,8 @@ std::string_view step_words(Step step) {
       return "closing";
     case Step::Remove:
       return "removing";
+    case Step::Recheck:
+      return "checking that the name still holds the file written";
   }
   return "using it";
 }
@@ -80,8 +82,11 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
                                       ")");
 }
 
+// A job that is not in the terminal's foreground would be stopped at the
+// key wait, and waits for nothing.
 void wait_after_failure(Terminal& terminal, Console& console) {
   if (!terminal.input_is_terminal() || !terminal.output_is_terminal()) return;
+  if (!terminal.in_foreground()) return;
   write_line(console, {});
   // The cursor waits right after the prompt; the key closes its line.
   write_items(console, {"Hit any key to return to system"});

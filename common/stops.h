@@ -45,6 +45,7 @@ enum class Step : std::uint16_t {
   Write = 0x0006,
   Close = 0x0007,
   Remove = 0x0008,
+  Recheck = 0x0009,  // after a write-back: the name still holds the file written
 };
 
 struct Location {

@@ -12,8 +12,13 @@ constexpr std::uint64_t kEndSearch = 128;
 }  // namespace
 
 TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-                   std::uint64_t write_offset)
-    : context_(&context), site_(site), handle_(std::move(handle)), offset_(write_offset) {}
+                   std::uint64_t write_offset, std::string old_tail)
+    : context_(&context),
+      site_(site),
+      handle_(std::move(handle)),
+      offset_(write_offset),
+      start_(write_offset),
+      old_tail_(std::move(old_tail)) {}
 
 TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
                    std::string created_path)
@@ -26,17 +31,54 @@ TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHan
 // A run ended before the line was written leaves no empty log it created.
 TextFile::~TextFile() {
   if (!handle_) return;
-  std::size_t put = 0;
-  if (held_.empty() || put_held(&put) != FsError::None || put == 0) remove_if_created_and_empty();
+  if (!held_.empty()) {
+    std::size_t put = 0;
+    std::uint64_t at = offset_;
+    if (put_held(&put, &at) != FsError::None || put != held_.size()) take_back(at, put);
+  }
+  remove_if_created_and_empty();
 }
 
-FsError TextFile::put_held(std::size_t* put) {
+FsError TextFile::put_held(std::size_t* put, std::uint64_t* at) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(held_.data());
-  if (appending_) return handle_->append(bytes, held_.size(), put);
+  if (appending_) return handle_->append(bytes, held_.size(), put, at);
+  *at = offset_;
   return handle_->write_at(offset_, bytes, held_.size(), put);
 }
 
+// Undoes what this file's writes put in, while the file still ends where
+// they left it: an append is cut off again; text written from an offset
+// gives way to the bytes it covered. When another program has written on
+// after them, the file is left to it.
+void TextFile::take_back(std::uint64_t at, std::size_t put) {
+  std::uint64_t end = at + put;
+  std::uint64_t old_end = appending_ ? at : start_ + old_tail_.size();
+  std::uint64_t size = 0;
+  if (end == old_end || handle_->size(&size) != FsError::None || size != std::max(end, old_end))
+    return;
+  if (!appending_ && !old_tail_.empty()) {
+    std::size_t restored = 0;
+    handle_->write_at(start_, reinterpret_cast<const std::uint8_t*>(old_tail_.data()),
+                      old_tail_.size(), &restored);
+  }
+  handle_->truncate(old_end);
+}
+
 void TextFile::write_text(std::string_view bytes) {
+  // Without a control code every byte counts a column: taken a buffer's room
+  // at a time.
+  if (!holds_control_code(bytes)) {
+    while (!bytes.empty()) {
+      std::size_t room =
+          appending_ || held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
+      std::size_t n = std::min(bytes.size(), room);
+      held_.append(bytes.substr(0, n));
+      column_ += static_cast<int>(n);
+      bytes.remove_prefix(n);
+      if (held_.size() >= buffer_size_ && !appending_) flush();
+    }
+    return;
+  }
   for (char c : bytes) {
     held_ += c;
     if (c == '\r') {
@@ -44,18 +86,23 @@ void TextFile::write_text(std::string_view bytes) {
     } else if (static_cast<unsigned char>(c) >= 32) {
       ++column_;
     }
-    if (held_.size() >= kBufferSize && !appending_) flush();
+    if (held_.size() >= buffer_size_ && !appending_) flush();
   }
 }
 
 void TextFile::end_line() {
-  write_text("\r\n");
+  column_ = 0;
+  for (char c : {'\r', '\n'}) {
+    held_ += c;
+    if (held_.size() >= buffer_size_ && !appending_) flush();
+  }
 }
 
 void TextFile::flush() {
   if (held_.empty()) return;
   std::size_t put = 0;
-  FsError error = put_held(&put);
+  std::uint64_t at = offset_;
+  FsError error = put_held(&put, &at);
   Failure failure = Failure::DiskFull;
   bool failed = error != FsError::None || put != held_.size();
   if (error != FsError::None) failure = failure_of_transfer(error);
@@ -63,7 +110,8 @@ void TextFile::flush() {
   held_.clear();
   if (failed) {
     // The output in progress is abandoned; the file is closed first.
-    if (put == 0) remove_if_created_and_empty();
+    take_back(at, put);
+    remove_if_created_and_empty();
     handle_.reset();
     unforeseen_failure_stop(*context_, failure, {site_, Step::Write});
   }
@@ -92,6 +140,17 @@ void TextFile::abandon() {
   handle_.reset();
 }
 
+FsError TextFile::still_named(std::string_view path, bool* same) {
+  *same = false;
+  if (!handle_) return FsError::AccessDenied;
+  return handle_->still_named(path, same);
+}
+
+FsError TextFile::take_place_of(std::string_view path) {
+  if (!handle_) return FsError::AccessDenied;
+  return handle_->take_place_of(path);
+}
+
 std::uint64_t end_of_text(std::string_view last_bytes, std::uint64_t start, std::uint64_t size) {
   std::size_t mark = last_bytes.find(kEndOfText);
   if (mark == std::string_view::npos) return size;
@@ -102,8 +161,7 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
   FileProbe before;
   bool absent = context.platform.files->probe(path, &before) == FsError::None && !before.exists;
   std::unique_ptr<FileHandle> handle;
-  FsError error =
-      context.platform.files->open(path, OpenAccess::ReadWrite, OpenShare::DenyNone, &handle);
+  FsError error = context.platform.files->open(path, OpenAccess::ReadWrite, Opening::Log, &handle);
   if (error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared),
                             {site, Step::Open});
@@ -123,22 +181,18 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
   last.resize(got);
   std::uint64_t end = end_of_text(last, start, size);
   // Over an end-of-text mark the text must go where the mark is.
-  if (end < size) return TextFile(context, site, std::move(handle), end);
+  if (end < size) return TextFile(context, site, std::move(handle), end, last.substr(end - start));
   return TextFile(context, site, std::move(handle), absent ? std::string(path) : std::string());
 }
 
-TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site,
-                              OpenShare share) {
+TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site) {
   std::unique_ptr<FileHandle> handle;
-  FsError error = context.platform.files->open(path, OpenAccess::WriteOnly, share, &handle);
+  FsError error =
+      context.platform.files->open(path, OpenAccess::WriteOnly, Opening::NewBatch, &handle);
   if (error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Output),
                             {site, Step::Open});
-  if (error = handle->truncate(0); error != FsError::None) {
-    handle.reset();
-    unforeseen_failure_stop(context, failure_of_transfer(error), {site, Step::Write});
-  }
-  return TextFile(context, site, std::move(handle), 0);
+  return TextFile(context, site, std::move(handle), 0, "");
 }
 
 }  // namespace bbs

@@ -1,8 +1,10 @@
 // The text files the programs write (Error.log, the activity log,
-// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer and written
+// PreScan.bat): lines ended by CR LF, held in a 512-byte buffer (64 KiB for
+// PreScan.bat, which nobody reads while it is written) and written
 // at explicit offsets, or held whole and appended in one write at closing,
 // so that entries of programs that append at the same moment do not mix or
-// cover each other. A failed write ends the run.
+// cover each other. A failed write ends the run, and one cut short (a full
+// disk) is undone first, so that an entry is in the file whole or not at all.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +22,15 @@ namespace bbs {
 class TextFile : public LineSink {
  public:
   static constexpr std::size_t kBufferSize = 512;
+  // A file that nobody reads while it is written may go in pieces as large
+  // as those of redirected output: on a network share each write is a
+  // round trip.
+  static constexpr std::size_t kLargePiece = 64 * 1024;
 
-  // Written from the offset.
+  // Written from the offset, over `old_tail`: the bytes from there to the
+  // file's end, which a write cut short puts back.
   TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-           std::uint64_t write_offset);
+           std::uint64_t write_offset, std::string old_tail);
   // Appended at the end of the file. A file the opening created (its path
   // given) is removed again when the append fails before a byte is in it.
   TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
@@ -37,16 +44,22 @@ class TextFile : public LineSink {
   void write_text(std::string_view bytes) override;
   void end_line() override;
 
+  // Holds up to `bytes` before a write, in place of kBufferSize.
+  void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }
   // Writes out what is held; a failure ends the run.
   void write_out() { flush(); }
   // Writes out what is held and closes; a failure ends the run.
   void close();
   // Closes without writing what is held.
   void abandon();
+  // The open file's own checks (platform.h); an error when it is closed.
+  FsError still_named(std::string_view path, bool* same);
+  FsError take_place_of(std::string_view path);
 
  private:
   void flush();
-  FsError put_held(std::size_t* put);
+  FsError put_held(std::size_t* put, std::uint64_t* at);
+  void take_back(std::uint64_t at, std::size_t put);
   void remove_if_created_and_empty();
 
   const RunContext* context_;
@@ -55,7 +68,10 @@ class TextFile : public LineSink {
   bool appending_ = false;
   std::string created_path_;
   std::uint64_t offset_ = 0;
+  std::uint64_t start_ = 0;  // where this run's text began (written from an offset)
+  std::string old_tail_;
   std::string held_;
+  std::size_t buffer_size_ = kBufferSize;
   int column_ = 0;
 };
 
@@ -64,10 +80,9 @@ class TextFile : public LineSink {
 // else it is appended at the end, wherever that is at closing.
 TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site);
 
-// Opened for writing, created when absent, emptied: afterwards the file
-// holds exactly what was written. Shared unless the caller keeps writers out.
-TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site,
-                              OpenShare share = OpenShare::DenyNone);
+// Created new for writing and held so that other writers are kept out
+// (Opening::NewBatch): afterwards the file holds exactly what was written.
+TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site);
 
 // Where the text of a file ends: the first end-of-text mark among its last
 // bytes (read from offset `start`), else its size.

@@ -94,7 +94,40 @@ TEST_F(TextFiles, ADiskThatFillsEndsTheRunWhenTheLineIsWrittenOut) {
   write_line(file, {"@Echo Off"});
   EXPECT_THROW(file.close(), RunEnded);
   EXPECT_EQ(host.terminal.written, "\r\nDisk full in module TARVENDO at address 0007:0006\r\n");
-  EXPECT_EQ(host.files.contents("BBS/out"), "@Ec");
+  EXPECT_EQ(host.files.contents("BBS/out"), "") << "no half line";
+}
+
+// A full disk leaves no half entry for the next one to go on from.
+TEST_F(TextFiles, AnEntryCutShortIsTakenBack) {
+  struct Case {
+    const char* name;
+    std::string before;
+  };
+  for (const Case& c : {Case{"appended", "old\r\n"}, Case{"over a mark", "old\r\n\x1a\x1a"}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext in_fresh = testing::context_for(fresh, out);
+    fresh.files.put("BBS/Error.log", c.before);
+    fresh.files.limit_space("BBS/Error.log", 4);
+    TextFile file = open_text_for_append(in_fresh, "BBS\\Error.log", Site::ErrorLog);
+    write_line(file, {"05:07 Ruskelby Version 1.2"});
+    EXPECT_THROW(file.close(), RunEnded) << c.name;
+    EXPECT_EQ(fresh.terminal.written, "\r\nDisk full in module TARVENDO at address 0001:0006\r\n")
+        << c.name;
+    EXPECT_EQ(fresh.files.contents("BBS/Error.log"), c.before) << c.name;
+  }
+}
+
+// Where the file's end cannot be found, another node may have written
+// after the cut line: the file is left as it is.
+TEST_F(TextFiles, AnEntryCutShortStaysWhereItsEndIsNotKnown) {
+  host.files.put("BBS/log", "old\r\n");
+  host.files.limit_space("BBS/log", 2);
+  TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+  write_line(file, {"mine"});
+  host.files.fail("BBS/log", FileOperation::Size, FsError::DeviceError);
+  EXPECT_THROW(file.close(), RunEnded);
+  EXPECT_EQ(host.files.contents("BBS/log"), "old\r\nmi");
 }
 
 TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
@@ -145,7 +178,7 @@ TEST_F(TextFiles, AFailedAppendLeavesNoEmptyFileItCreated) {
     bool left;
   };
   for (const Case& c : {Case{"created, nothing written", std::nullopt, 0, false},
-                        Case{"created, part written", std::nullopt, 2, true},
+                        Case{"created, part written", std::nullopt, 2, false},
                         Case{"there before, empty", "", 0, true}}) {
     FakeHost fresh;
     StreamConsole out(fresh.terminal);

@@ -10,12 +10,10 @@ namespace {
 
 // An item that does not fit into what is left of the row starts a new one,
 // unless the row is still empty.
-void write_item(LineSink& sink, std::string_view text) {
-  int width = sink.width();
-  int column = sink.column();
-  if (width > 0 && column != 0 && !text.empty() &&
-      static_cast<long>(text.size()) > width - column) {
-    sink.end_line();
+void write_item(LineSink& sink, int width, std::string_view text) {
+  if (width > 0 && !text.empty()) {
+    int column = sink.column();
+    if (column != 0 && static_cast<long>(text.size()) > width - column) sink.end_line();
   }
   sink.write_text(text);
 }
@@ -34,11 +32,12 @@ void advance_zone(LineSink& sink) {
 }  // namespace
 
 void write_items(LineSink& sink, std::initializer_list<Item> items) {
+  int width = sink.width();  // a sink's width never changes
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item)) {
-      write_item(sink, *text);
+      write_item(sink, width, *text);
     } else if (const auto* number = std::get_if<NumberItem>(&item)) {
-      write_item(sink, number_item_text(number->value));
+      write_item(sink, width, number_item_text(number->value));
     } else {
       advance_zone(sink);
     }

@@ -14,6 +14,7 @@ struct UserFile {
   ByteFile users;  // open, shared, until its owner closes it
 };
 
-UserFile open_user_file(const RunContext& context);
+// Tarvendo only reads the user file; Ruskelby writes a status back into it.
+UserFile open_user_file(const RunContext& context, ByteAccess access);
 
 }  // namespace bbs

@@ -1,9 +1,11 @@
 // The length-prefixed field over any file contents, record number, record
 // length and field position: the reader takes exactly the bytes the length
-// byte names and changes nothing, and the block reader of a scan reads the
-// same as the plain reader, with blocks of any size; the writer changes exactly the 1 + n bytes
-// of its field; a position of 0 or less and an over-long text end the run
-// with their fatal report.
+// byte names and changes nothing, and the plain reader and the block reader
+// of a scan, with blocks of any size, read what the rule gives a byte at a
+// time (fields placed in integers where the numbers are whole, rounded
+// where not; at the 16,777,216 edge and past 2^53 too); the writer changes
+// exactly the 1 + n bytes of its field; a position of 0 or less and an
+// over-long text end the run with their fatal report.
 #include <cmath>
 #include <vector>
 
@@ -28,15 +30,55 @@ struct Where {
   double field;
 };
 
+// The conference file's size: any, a whole number of records (a whole
+// record length), or one of up to 2^32 bytes (record lengths past 2^24).
+std::uint64_t conference_bytes(std::uint32_t word) {
+  std::uint64_t bytes = word & 0xfffff;
+  if (word & 0x40000000) bytes <<= 12;
+  if (word & 0x80000000) bytes -= bytes % 150;
+  return bytes;
+}
+
+// A record near the one whose field crosses 16,777,216, or a large whole
+// record number up to 2^47, past 2^53 with the longer records.
+double far_record(bbs::fuzzing::Input& in, std::uint8_t shape, const Where& w) {
+  if (shape < 240) {
+    if (!(w.record_length > 0) || !std::isfinite(w.record_length)) return shape % 32;
+    return std::floor((16777216.0 - w.field) / w.record_length) + (shape - 232);
+  }
+  return std::ldexp(static_cast<double>(in.word()), shape - 240);
+}
+
 Where where_from(bbs::fuzzing::Input& in, std::uint8_t flags) {
   Where w;
-  w.record = (flags & 1) ? in.real() : in.byte() % 32;
-  w.record_length =
-      (flags & 2) ? in.real() : bbs::measure_record_length(in.word() & 0xfffff).record_length;
+  std::uint8_t shape = 0;
+  if (flags & 1) {
+    w.record = in.real();
+  } else {
+    shape = in.byte();
+    w.record = shape % 32;
+  }
+  w.record_length = (flags & 2)
+                        ? in.real()
+                        : bbs::measure_record_length(conference_bytes(in.word())).record_length;
   static constexpr double kFields[] = {bbs::UserNameField, bbs::StateField, bbs::Memo2Field,
                                        bbs::NodeCallerNameField, bbs::NodeCallerPlaceField};
   w.field = (flags & 4) ? in.real() : kFields[in.byte() % 5];
+  if (shape >= 224) w.record = far_record(in, shape, w);
   return w;
+}
+
+// The rule, one byte at a time: each position stored in single precision
+// (exactly past 16,777,216), rounded just before its own read.
+std::string read_byte_by_byte(bbs::ByteFile& file, const Where& w) {
+  bbs::Position position = bbs::field_position(w.record, w.record_length, w.field);
+  std::uint8_t length = file.read_byte(position);
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    position = bbs::next_position(position);
+    text += static_cast<char>(file.read_byte(position));
+  }
+  return text;
 }
 
 // The 0-based offsets of the field's bytes as the layer's rules give them,
@@ -93,6 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double first = w.record * w.record_length + w.field;
   bool checked = std::isfinite(first) && std::fabs(first) < kCheckedRange;
 
+  std::string by_byte_text;
+  Outcome by_byte = attempt([&] {
+    bbs::ByteFile file =
+        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    by_byte_text = read_byte_by_byte(file, w);
+    file.close();
+  });
+  std::string by_byte_report = host.terminal.written;
+  host.terminal.written.clear();
+
   std::string text;
   Outcome read = attempt([&] {
     bbs::ByteFile file =
@@ -101,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.close();
   });
   FUZZ_CHECK(host.files.contents(kUserFile) == before);
+  FUZZ_CHECK(read.ended == by_byte.ended);
+  FUZZ_CHECK(text == by_byte_text);
+  FUZZ_CHECK(host.terminal.written == by_byte_report);
 
   // The high bits of the flags pick a block: small ones put the field
   // across block edges.
@@ -147,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   host.terminal.written.clear();
   Outcome write = attempt([&] {
-    bbs::ByteFile file =
-        bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat", bbs::Site::UserFile);
+    bbs::ByteFile file = bbs::ByteFile::open(context, "BBS\\Data\\AllUsers.dat",
+                                             bbs::Site::UserFile, bbs::ByteAccess::Update);
     bbs::write_length_prefixed_field(file, w.record, w.record_length, w.field, new_text);
     file.close();
   });

@@ -13,6 +13,7 @@
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
+#include "program_options.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "stops.h"
@@ -227,11 +228,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_unchanged(fake, kConferences, host.conferences);
   check_unchanged(fake, kNodesHome, host.nodes_home);
   check_unchanged(fake, kNodesData, host.nodes_data);
-  if (host.ruskelby && status == bbs::kExitNormal) {
+  // --help and --version end normally too, and touch no file.
+  bool answered =
+      bbs::option_answer(host.ruskelby ? bbs::kRuskelbyTexts : bbs::kTarvendoTexts, host.tail)
+          .has_value();
+  if (host.ruskelby && status == bbs::kExitNormal && !answered) {
     check_ruskelby_write(fake, host, *host.users);
   } else {
     check_unchanged(fake, kUsers, host.users);
   }
-  if (!host.ruskelby && status == bbs::kExitNormal) check_tarvendo_traces(fake, host);
+  if (!host.ruskelby && status == bbs::kExitNormal && !answered) check_tarvendo_traces(fake, host);
   return 0;
 }

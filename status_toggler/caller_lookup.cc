@@ -46,7 +46,7 @@ void show_caller(const RunContext& context, const CurrentCaller& caller) {
 }
 
 CallerRecord find_caller_record(const RunContext& context, const std::string& caller_name) {
-  UserFile user_file = open_user_file(context);
+  UserFile user_file = open_user_file(context, ByteAccess::Update);
   const UserFileGeometry& geometry = user_file.geometry;
   ByteFile& users = user_file.users;
 
@@ -54,10 +54,11 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
   // the end of the file: it is nobody's record.
   if (!caller_name.empty()) {
     BlockReader blocks(users);
+    std::string name;
     for (double record = 1; record <= geometry.user_count; ++record) {
-      if (read_length_prefixed_field(blocks, record, geometry.record_length, UserNameField) ==
-          caller_name)
-        return CallerRecord{record, geometry, std::move(users)};
+      read_length_prefixed_field(blocks, record_start(record, geometry.record_length),
+                                 UserNameField, &name);
+      if (name == caller_name) return CallerRecord{record, geometry, std::move(users)};
     }
   }
   users.close();

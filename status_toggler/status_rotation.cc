@@ -29,6 +29,9 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   // that the file system refuses ends the run with no trace of a change.
   write_length_prefixed_field(caller.users, caller.record, record_length, field,
                               rotation.new_status);
+  // The host may have put a new user file in place meanwhile (a rename):
+  // the status written went into the old one, and nothing has moved.
+  caller.users.check_still_named();
   caller.users.close();
   std::string line = "      * PRESCAN Status Changed to `" + std::string(rotation.new_status) + "'";
   write_line(log, {line});

@@ -32,9 +32,10 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes, std::
 
 }  // namespace
 
-std::string user_name(std::uint64_t record) {
+std::string user_name(std::uint64_t record, std::size_t length) {
   char digits[32];
-  std::snprintf(digits, sizeof digits, "%06llu", static_cast<unsigned long long>(record));
+  int width = length > 11 ? static_cast<int>(std::min<std::size_t>(length - 5, 20)) : 6;
+  std::snprintf(digits, sizeof digits, "%0*llu", width, static_cast<unsigned long long>(record));
   return std::string("User ") + digits;
 }
 
@@ -57,8 +58,9 @@ void generate_user_file(const UserFilePlan& plan,
          ++record) {
       std::uint64_t at = (record - first) * kRecordLength;
       while (next_request != requests.end() && *next_request < record) ++next_request;
-      bool request = next_request != requests.end() && *next_request == record;
-      put_field(piece, at + kNameOffset, user_name(record));
+      bool request = (next_request != requests.end() && *next_request == record) ||
+                     (plan.request_every != 0 && record % plan.request_every == 0);
+      put_field(piece, at + kNameOffset, user_name(record, plan.name_length));
       put_field(piece, at + kStateOffset, request ? "AM" : "NO");
       put_field(piece, at + kMemo2Offset, record == plan.users ? plan.last_memo2 : "NO");
     }
@@ -79,7 +81,8 @@ bool write_bbs_home(const std::string& home, const UserFilePlan& plan, std::stri
   fill(conferences, 0);
   std::string nodes(2 * kNodeRecordLength, '\0');
   fill(nodes, 0);
-  put_field(nodes, kNodeRecordLength + 15, user_name(plan.users));
+  std::uint64_t caller = plan.caller == 0 ? plan.users : plan.caller;
+  put_field(nodes, kNodeRecordLength + 15, user_name(caller, plan.name_length));
   put_field(nodes, kNodeRecordLength + 41, "Far Away");
   if (!write_file(root / "ConfDesc.dat", conferences, error) ||
       !write_file(root / "NodeInfo.dat", nodes, error))

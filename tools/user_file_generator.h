@@ -24,11 +24,20 @@ struct UserFilePlan {
   std::uint64_t users = 1000;
   // Records whose @STATE@ field holds "AM"; every other one holds "NO".
   std::vector<std::uint64_t> morning_requests;
+  // When not 0, every record whose number it divides holds "AM" too.
+  std::uint64_t request_every = 0;
   // The @MEMO2@ field of the last record; "NO" in all the others.
   std::string last_memo2 = "NO";
+  // The length of every name (at least 11): "User " and the record number
+  // in as many digits as fill it.
+  std::size_t name_length = 11;
+  // The record of the caller on node 1; 0 for the last.
+  std::uint64_t caller = 0;
 };
 
-std::string user_name(std::uint64_t record);
+// "User " and the record number in six digits, or in as many as make a
+// name of `length` bytes.
+std::string user_name(std::uint64_t record, std::size_t length = 11);
 
 // The byte that every offset holds outside the fields: never 0 and never a
 // letter, so that a stray write or a misplaced read shows.

@@ -39,6 +39,43 @@ inline ProgramResult ruskelby(const TempHome& home, const std::vector<std::strin
   return run_in(home, RUSKELBY_PATH, args, "1993-02-24 09:15:00", node);
 }
 
+// A home of the live-system tests: in the morning one plain name asks (Ann
+// Smith); two names that a batch line cannot carry ask too.
+inline const char* const kLiveHost =
+    "conferences 10\n"
+    "user Ann Smith|AM|\n"
+    "user Bob & Co|AM|\n"
+    "user Cy | Del|AM|\n"
+    "user Dot|PM|\n"
+    "node 1|Dot|Leeds\n";
+
+inline const std::string kLiveBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
+
+// The shell word of each variable that gives the program the fixed clock.
+inline std::string fixed_clock_words() {
+  std::string words;
+  for (const std::string& variable : fixed_clock_variables("1993-02-24 09:15:00"))
+    words += " '" + variable + "'";
+  return words;
+}
+
+// Runs the program through the shell with its redirections. Only the
+// program gets the fixed clock: a shell that the time-faking library had
+// been loaded into would leave its shared memory behind when it execs.
+inline ProgramResult run_redirected(const TempHome& home, const std::string& program,
+                                    const std::string& command) {
+  RunOptions options;
+  options.fake_time = "";
+  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
+  return run_built_program("/bin/bash", {"-c", command, program}, options);
+}
+
+inline ProgramResult run_redirected(const TempHome& home, const std::string& program,
+                                    const char* redirections) {
+  return run_redirected(home, program,
+                        "exec env" + fixed_clock_words() + " \"$0\" 1 " + redirections);
+}
+
 // The redirected bytes of Tarvendo's screen lines.
 inline std::string tarvendo_banner() {
   return "\r\nTarvendo - Version 1.2, 24th Feb 93\r\n\r\n";

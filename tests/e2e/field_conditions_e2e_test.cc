@@ -19,38 +19,9 @@ namespace {
 constexpr std::size_t kRecordLength = 880;
 constexpr std::size_t kStateAt = 260;
 
-const char* const kHost =
-    "conferences 10\n"
-    "user Ann Smith|AM|\n"
-    "user Bob & Co|AM|\n"
-    "user Cy | Del|AM|\n"
-    "user Dot|PM|\n"
-    "node 1|Dot|Leeds\n";
-
-const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
-
-// The shell word of each variable that gives the program the fixed clock.
-std::string fixed_clock_words() {
-  std::string words;
-  for (const std::string& variable : fixed_clock_variables("1993-02-24 09:15:00"))
-    words += " '" + variable + "'";
-  return words;
-}
-
-// Runs the program through the shell with its redirections. Only the
-// program gets the fixed clock: a shell that the time-faking library had
-// been loaded into would leave its shared memory behind when it execs.
-ProgramResult run_redirected(const TempHome& home, const std::string& program,
-                             const std::string& command) {
-  RunOptions options;
-  options.fake_time = "";
-  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
-  return run_built_program("/bin/bash", {"-c", command, program}, options);
-}
-
 class FieldConditions : public ::testing::Test {
  protected:
-  void SetUp() override { home.build(parse_description(kHost)); }
+  void SetUp() override { home.build(parse_description(kLiveHost)); }
   TempHome home;
 };
 
@@ -112,14 +83,14 @@ TEST_F(FieldConditions, ALinkAtTheBatchFileIsReplacedNotWrittenThrough) {
   struct stat batch;
   ASSERT_EQ(lstat((home.path() + "/PreScan.bat").c_str(), &batch), 0);
   EXPECT_TRUE(S_ISREG(batch.st_mode));
-  EXPECT_EQ(home.read("PreScan.bat"), kBatch);
+  EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch);
 }
 
 // Moved into place, the batch file keeps the name a DOS tree gave it.
 TEST_F(FieldConditions, ABatchFileUnderItsDosNameKeepsThatName) {
   home.write("PRESCAN.BAT", "old\r\n");
   EXPECT_EQ(tarvendo(home, {"1"}).status, 0);
-  EXPECT_EQ(home.read("PRESCAN.BAT"), kBatch);
+  EXPECT_EQ(home.read("PRESCAN.BAT"), kLiveBatch);
   EXPECT_FALSE(home.exists("PreScan.bat"));
 }
 
@@ -129,7 +100,7 @@ TEST_F(FieldConditions, ABatchFileLeftHalfWrittenByAKilledRunIsTakenOver) {
   home.write("PreScan.new", "@Echo Off\r\nTomCat Half Wri");
   home.write("PreScan.bat", "old\r\n");
   EXPECT_EQ(tarvendo(home, {"1"}).status, 0);
-  EXPECT_EQ(home.read("PreScan.bat"), kBatch);
+  EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch);
   EXPECT_FALSE(home.exists("PreScan.new"));
 }
 

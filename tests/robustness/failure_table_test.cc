@@ -283,8 +283,10 @@ const SeamFailure kSeamFailures[] = {
      },
      "Disk full", "0001:0006"},
     {"FullDiskUnderTheStatusWrite", Program::Ruskelby,
-     [](FakeHost& host) { host.files.limit_space("BBS/Data/AllUsers.dat", 1); }, "Disk full",
-     "0004:0006"},
+     [](FakeHost& host) {
+       host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Write, FsError::DiskFull);
+     },
+     "Disk full", "0004:0006"},
     {"UserFileReadFails", Program::Tarvendo,
      [](FakeHost& host) {
        host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Read, FsError::DeviceError);

@@ -1,6 +1,7 @@
 #include "memory_file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace bbs::testing {
@@ -10,7 +11,11 @@ namespace {
 class MemoryFile : public FileHandle {
  public:
   MemoryFile(MemoryFileSystem& fs, std::string path, OpenAccess access, bool exclusive)
-      : fs_(fs), path_(std::move(path)), access_(access), exclusive_(exclusive) {}
+      : fs_(fs),
+        path_(std::move(path)),
+        access_(access),
+        exclusive_(exclusive),
+        identity_(fs.identity(path_)) {}
   ~MemoryFile() override {
     if (exclusive_) fs_.release(path_);
   }
@@ -43,20 +48,27 @@ class MemoryFile : public FileHandle {
     *put = 0;
     if (FsError e = fs_.injected(path_, FileOperation::Write); e != FsError::None) return e;
     if (access_ == OpenAccess::ReadOnly) return FsError::AccessDenied;
+    // Only bytes past the end take space, as on a disk where the file's
+    // blocks are its own.
+    std::string& bytes = fs_.bytes_of(path_);
     std::size_t allowed = count;
     if (std::size_t* space = fs_.space_of(path_)) {
-      allowed = std::min(allowed, *space);
-      *space -= allowed;
+      std::size_t inside =
+          offset < bytes.size() ? std::min<std::uint64_t>(count, bytes.size() - offset) : 0;
+      std::size_t grown = std::min(count - inside, *space);
+      allowed = inside + grown;
+      *space -= grown;
     }
-    std::string& bytes = fs_.bytes_of(path_);
     if (bytes.size() < offset + allowed) bytes.resize(offset + allowed, '\0');
     std::memcpy(bytes.data() + offset, data, allowed);
     *put = allowed;
     return FsError::None;
   }
 
-  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
-    return write_at(fs_.bytes_of(path_).size(), data, count, put);
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                 std::uint64_t* at) override {
+    *at = fs_.bytes_of(path_).size();
+    return write_at(*at, data, count, put);
   }
 
   FsError truncate(std::uint64_t size) override {
@@ -67,11 +79,25 @@ class MemoryFile : public FileHandle {
 
   FsError close() override { return fs_.injected(path_, FileOperation::Close); }
 
+  FsError still_named(std::string_view path, bool* same) override {
+    std::string name(path);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    *same = fs_.identity(name) == identity_;
+    return FsError::None;
+  }
+
+  FsError take_place_of(std::string_view path) override {
+    std::string name(path);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return fs_.injected(name, FileOperation::TakePlace);
+  }
+
  private:
   MemoryFileSystem& fs_;
   std::string path_;
   OpenAccess access_;
   bool exclusive_;
+  int identity_;
 };
 
 }  // namespace
@@ -97,6 +123,12 @@ void MemoryFileSystem::add_directory(const std::string& path) {
 
 void MemoryFileSystem::put(const std::string& path, std::string bytes) {
   files_[normal(path)] = std::move(bytes);
+  identities_[normal(path)] = ++last_identity_;
+}
+
+int MemoryFileSystem::identity(const std::string& path) const {
+  auto it = identities_.find(path);
+  return it == identities_.end() || !files_.count(path) ? 0 : it->second;
 }
 
 bool MemoryFileSystem::exists(const std::string& path) const {
@@ -163,16 +195,20 @@ FsError MemoryFileSystem::injected(const std::string& path, FileOperation operat
   return it == failures_.end() ? FsError::None : it->second;
 }
 
-FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, OpenShare share,
+FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, Opening opening,
                                std::unique_ptr<FileHandle>* file) {
   ++opens_;
   std::string path = normal(dos_path);
   if (FsError e = injected(path, FileOperation::Open); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (directories_.count(path)) return FsError::AccessDenied;
-  bool exclusive = share == OpenShare::Compatibility;
+  bool exclusive = opening == Opening::NewBatch;
   if (exclusive && !held_.insert(path).second) return FsError::ShareViolation;
-  files_.try_emplace(path);
+  if (exclusive || (opening == Opening::Log && !files_.count(path))) {
+    put(path, "");
+  } else if (!files_.count(path)) {
+    return FsError::FileNotFound;
+  }
   *file = std::make_unique<MemoryFile>(*this, path, access, exclusive);
   return FsError::None;
 }
@@ -200,6 +236,8 @@ FsError MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   std::string bytes = std::move(it->second);
   files_.erase(it);
   files_[target] = std::move(bytes);
+  identities_[target] = identities_[source];
+  identities_.erase(source);
   return FsError::None;
 }
 
@@ -209,6 +247,21 @@ FsError MemoryFileSystem::remove(std::string_view dos_path) {
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (files_.erase(path) == 0) return FsError::FileNotFound;
   return FsError::None;
+}
+
+std::vector<std::string> MemoryFileSystem::spellings(std::string_view dos_path) {
+  std::string path = normal(dos_path);
+  auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<std::string> found;
+  if (files_.count(path)) found.push_back(path);
+  for (const auto& [name, bytes] : files_) {
+    if (name != path && directory_of(name) == directory_of(path) && folded(name) == folded(path))
+      found.push_back(name);
+  }
+  return found;
 }
 
 bool MemoryFileSystem::is_directory(std::string_view path) {

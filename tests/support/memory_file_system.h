@@ -13,7 +13,18 @@
 
 namespace bbs::testing {
 
-enum class FileOperation { Open, Probe, Size, Read, Write, Truncate, Close, Remove, Rename };
+enum class FileOperation {
+  Open,
+  Probe,
+  Size,
+  Read,
+  Write,
+  Truncate,
+  Close,
+  Remove,
+  Rename,
+  TakePlace,  // a new file taking the place of the one at the path (the batch file)
+};
 
 // One call of a handle's read_at or write_at, as the program made it.
 struct Transfer {
@@ -29,13 +40,16 @@ class MemoryFileSystem : public FileSystem {
 
   // Directories are named without a trailing separator; "" is the current one.
   void add_directory(const std::string& path);
+  // A new file at the path: an open handle of one that was there before no
+  // longer has its name (another program put a new file in its place).
   void put(const std::string& path, std::string bytes);
   bool exists(const std::string& path) const;
   std::string contents(const std::string& path) const;
 
   // Makes every later `operation` on the path fail with `error`.
   void fail(const std::string& path, FileOperation operation, FsError error);
-  // Makes writes on the path stop short after this many more bytes.
+  // Makes writes on the path stop short once the file has grown by this
+  // many more bytes.
   void limit_space(const std::string& path, std::size_t bytes);
   // Another program's byte-range lock: a read that touches the range is
   // refused as a share violation.
@@ -49,13 +63,18 @@ class MemoryFileSystem : public FileSystem {
   int writes() const { return writes_; }
   int opens() const { return opens_; }
 
-  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  // An Existing file that is not there is FileNotFound; a NewBatch opening
+  // of a name that a handle holds is a share violation, and otherwise makes
+  // a new empty file there.
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override;
   FsError probe(std::string_view path, FileProbe* found) override;
   FsError remove(std::string_view path) override;
   // Moves the bytes; the source path must exist.
   FsError rename(std::string_view from, std::string_view to) override;
   bool is_directory(std::string_view path) override;
+  // The names in the path's directory that differ from it only in case.
+  std::vector<std::string> spellings(std::string_view path) override;
 
   // For the handles.
   FsError injected(const std::string& path, FileOperation operation) const;
@@ -67,6 +86,8 @@ class MemoryFileSystem : public FileSystem {
   // A compatibility-mode opening holds its path until its handle is gone.
   void release(const std::string& path) { held_.erase(path); }
   bool locked(const std::string& path, std::uint64_t offset, std::size_t count) const;
+  // Which file is at the path now; 0 when none is.
+  int identity(const std::string& path) const;
   void read_done(const std::string& path, std::uint64_t offset, std::size_t count);
 
  private:
@@ -74,6 +95,8 @@ class MemoryFileSystem : public FileSystem {
   std::string directory_of(const std::string& path) const;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, int> identities_;
+  int last_identity_ = 0;
   std::set<std::string> directories_;
   std::map<std::pair<std::string, FileOperation>, FsError> failures_;
   std::map<std::string, std::size_t> space_;

@@ -283,6 +283,16 @@ TEST_F(TerminalRun, ARunInTheBackgroundAsksTheTerminalNothing) {
   EXPECT_TRUE(pane.wait_for_text("Afternoon PreScanned Packets Enabled", 2000));
 }
 
+// The fatal report of a job in the background waits for no key: the read
+// would stop the job, and the key wait would run in line mode after fg.
+TEST_F(TerminalRun, AFatalReportInTheBackgroundWaitsForNoKey) {
+  PaneRun run = ruskelby({{"WCNODEID", "1"}, {"HOMEPATH", "/nonexistent/"}});
+  start(under_job_control(run, "\"$0\" \"$1\" & sleep 1", "jobs; wait $!"));
+  EXPECT_EQ(status(), "3\n");
+  ASSERT_TRUE(pane.wait_for_text("Path not found in module RUSKELBY", 2000));
+  for (const std::string& row : pane.rows()) EXPECT_EQ(row.find("Hit any key"), std::string::npos);
+}
+
 // Ctrl-Z at the key press: the shell gets its terminal back as it was, and
 // after fg the run has its modes and its scroll region again.
 TEST_F(TerminalRun, StoppedWhileWaitingGivesTheTerminalBackAndTakesItAgainOnContinuing) {

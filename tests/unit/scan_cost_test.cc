@@ -1,9 +1,11 @@
 // What reading the user file costs through the platform seam: a field read
 // from the file itself in at most two reads (its length byte, then its
-// characters); a scan in one read call per aligned block of 128 KiB; and per
-// record of a whole run no read call of its own, one console line each.
+// characters); a scan in one read call per block, the first of 128 KiB and
+// each next one twice as large up to 1 MiB; and per record of a whole run no
+// read call of its own, one console line each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -110,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
 // --- a scan: read calls per block ------------------------------------------
 
 constexpr std::uint64_t kBlock = 128 * 1024;
+constexpr std::uint64_t kLargestBlock = 1024 * 1024;
+
+struct Block {
+  std::uint64_t offset;
+  std::uint64_t count;
+  bool operator==(const Block&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Block& b) {
+  return out << b.count << " bytes at " << b.offset;
+}
 
 struct BlockCase {
   const char* what;
@@ -117,8 +130,8 @@ struct BlockCase {
   std::uint64_t file_bytes;        // of 0 bytes but the long name below
   double first_record;             // the records whose name and @STATE@ are read
   double last_record;
-  std::uint64_t long_name_at;                // 0-based offset of a name of 200 characters; 0: none
-  std::vector<std::uint64_t> block_offsets;  // of the read calls, in order
+  std::uint64_t long_name_at;  // 0-based offset of a name of 200 characters; 0: none
+  std::vector<Block> blocks;   // the read calls, in order
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out) {
@@ -143,34 +156,58 @@ TEST_P(BlockReadCount, ReadsEachAlignedBlockInOneCall) {
     read_length_prefixed_field(blocks, record, record_length, UserNameField);
     read_length_prefixed_field(blocks, record, record_length, StateField);
   }
-  std::vector<std::uint64_t> offsets;
-  for (std::size_t i = before; i < host.files.transfers().size(); ++i) {
-    const Transfer& t = host.files.transfers()[i];
-    EXPECT_EQ(t.count, kBlock) << "a read of " << t.count << " bytes at " << t.offset;
-    offsets.push_back(t.offset);
-  }
-  EXPECT_EQ(offsets, c.block_offsets);
+  std::vector<Block> reads;
+  for (std::size_t i = before; i < host.files.transfers().size(); ++i)
+    reads.push_back({host.files.transfers()[i].offset, host.files.transfers()[i].count});
+  EXPECT_EQ(reads, c.blocks);
   users.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, BlockReadCount,
     ::testing::Values(
-        BlockCase{"OneRecord", 1500, 880 * 10, 1, 1, 0, {0}},
+        BlockCase{"OneRecord", 1500, 880 * 10, 1, 1, 0, {{0, kBlock}}},
         // Record 148's @STATE@ length byte is at 148 * 880 + 259 = 130,499.
-        BlockCase{"AllRecordsOfTheFirstBlock", 1500, 880 * 149, 1, 148, 0, {0}},
-        // Record 400's is at 352,259, in the third block.
-        BlockCase{"ThreeBlocks", 1500, 880 * 401, 1, 400, 0, {0, kBlock, 2 * kBlock}},
+        BlockCase{"AllRecordsOfTheFirstBlock", 1500, 880 * 149, 1, 148, 0, {{0, kBlock}}},
+        // Record 400's is at 352,259, in the second block (128 to 384 KiB).
+        BlockCase{"TwoBlocks", 1500, 880 * 401, 1, 400, 0, {{0, kBlock}, {kBlock, 2 * kBlock}}},
+        // Record 3,000's is at 2,640,259: blocks of 128, 256, 512 KiB and
+        // 1 MiB end at 1,920 KiB, a second of 1 MiB at 2,944 KiB.
+        BlockCase{"BlocksGrowToTheLargest",
+                  1500,
+                  880 * 3001,
+                  1,
+                  3000,
+                  0,
+                  {{0, kBlock},
+                   {kBlock, 2 * kBlock},
+                   {3 * kBlock, 4 * kBlock},
+                   {7 * kBlock, kLargestBlock},
+                   {15 * kBlock, kLargestBlock}}},
         // Records of 873 bytes: record 150's name at 150 * 873 + 4 = 130,954
         // runs 200 characters into the second block.
-        BlockCase{"ANameAcrossABlockEdge", 450, 873 * 152, 150, 150, 130954, {0, kBlock}},
+        BlockCase{"ANameAcrossABlockEdge",
+                  450,
+                  873 * 152,
+                  150,
+                  150,
+                  130954,
+                  {{0, kBlock}, {kBlock, 2 * kBlock}}},
         // Records of 870.66669 bytes: record 160's @STATE@ at about 139,567.
-        BlockCase{"FractionalRecordLength", 100, 880 * 161, 1, 160, 0, {0, kBlock}},
+        BlockCase{"FractionalRecordLength",
+                  100,
+                  880 * 161,
+                  1,
+                  160,
+                  0,
+                  {{0, kBlock}, {kBlock, 2 * kBlock}}},
         // Records 20,000 to 20,010 lie from 17,600,004 to 17,609,059, all in
-        // block 134 (from 17,563,648).
-        BlockCase{"PastTheSingleLimit", 1500, 880 * 20011, 20000, 20010, 0, {134 * kBlock}},
-        BlockCase{"RecordsBeyondTheEnd", 1500, 880 * 2, 1, 5, 0, {0}},
-        BlockCase{"FileShorterThanARecord", 1500, 500, 1, 1, 0, {0}}),
+        // the first block, which begins on a multiple of 128 KiB
+        // (17,563,648).
+        BlockCase{
+            "PastTheSingleLimit", 1500, 880 * 20011, 20000, 20010, 0, {{134 * kBlock, kBlock}}},
+        BlockCase{"RecordsBeyondTheEnd", 1500, 880 * 2, 1, 5, 0, {{0, kBlock}}},
+        BlockCase{"FileShorterThanARecord", 1500, 500, 1, 1, 0, {{0, kBlock}}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.what); });
 
 TEST(BlockReadCount, ALockedBlockCostsOneRefusedCallThenTheFieldsTheirOwn) {
@@ -222,10 +259,16 @@ RunCost cost_of(const HostDescription& description, const ProgramTexts& texts, R
   return cost;
 }
 
-// The blocks of 880-byte records up to and including record r's byte at
-// `field_end` within it.
+// The blocks a scan from the start reads up to and including record r's
+// byte at `field_end` within it, in 880-byte records: 128 KiB, then twice
+// the one before up to 1 MiB.
 int blocks_through(int record, int field_end) {
-  return static_cast<int>((static_cast<std::uint64_t>(record) * 880 + field_end) / kBlock) + 1;
+  std::uint64_t last = static_cast<std::uint64_t>(record) * 880 + field_end;
+  int blocks = 0;
+  for (std::uint64_t end = 0, size = kBlock; end <= last;
+       end += size, size = std::min(2 * size, kLargestBlock))
+    ++blocks;
+  return blocks;
 }
 
 TEST(ScanCost, TarvendoReadsEachBlockOnceAndWritesOneConsoleLinePerRecord) {

@@ -45,11 +45,15 @@ class LockedRangeFile : public FileHandle {
                    std::size_t* put) override {
     return file_->write_at(offset, data, count, put);
   }
-  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put) override {
-    return file_->append(data, count, put);
+  FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
+                 std::uint64_t* at) override {
+    return file_->append(data, count, put, at);
   }
   FsError truncate(std::uint64_t bytes) override { return file_->truncate(bytes); }
   FsError close() override { return file_->close(); }
+  FsError still_named(std::string_view path, bool* same) override {
+    return file_->still_named(path, same);
+  }
 
  private:
   std::unique_ptr<FileHandle> file_;
@@ -60,10 +64,10 @@ class LockedRangeFile : public FileHandle {
 class LockingFileSystem : public FileSystem {
  public:
   LockingFileSystem(FileSystem& files, Range locked) : files_(files), locked_(locked) {}
-  FsError open(std::string_view path, OpenAccess access, OpenShare share,
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override {
     std::unique_ptr<FileHandle> real;
-    FsError error = files_.open(path, access, share, &real);
+    FsError error = files_.open(path, access, opening, &real);
     if (error == FsError::None)
       *file = std::make_unique<LockedRangeFile>(std::move(real), locked_, &reads);
     return error;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "file_kind_win32.h"
 #include "platform.h"
 
 namespace bbs {
@@ -53,9 +54,9 @@ class WindowsFiles : public ::testing::Test {
     return h;
   }
 
-  FsError open(const std::string& name, OpenAccess access, OpenShare share,
+  FsError open(const std::string& name, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) {
-    return files_->open(path(name), access, share, file);
+    return files_->open(path(name), access, opening, file);
   }
 
   HostPlatform host_;
@@ -67,9 +68,9 @@ class WindowsFiles : public ::testing::Test {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
-TEST_F(WindowsFiles, OpeningCreatesAnEmptyFileUnderTheNameGiven) {
+TEST_F(WindowsFiles, ALogOpeningCreatesAnEmptyFileUnderTheNameGiven) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, Opening::Log, &file), FsError::None);
   std::uint64_t size = 99;
   EXPECT_EQ(file->size(&size), FsError::None);
   EXPECT_EQ(size, 0u);
@@ -83,7 +84,7 @@ TEST_F(WindowsFiles, OpeningCreatesAnEmptyFileUnderTheNameGiven) {
 
 TEST_F(WindowsFiles, ReadsAndWritesAtExplicitOffsets) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Log, &file), FsError::None);
   const std::uint8_t first[] = {'A', 'M'};
   const std::uint8_t later[] = {'P'};
   std::size_t put = 0;
@@ -111,7 +112,7 @@ TEST_F(WindowsFiles, ReadsAndWritesAtExplicitOffsets) {
 
 TEST_F(WindowsFiles, DenyNoneLetsOthersReadWriteAndDelete) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("Error.log", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  ASSERT_EQ(open("Error.log", OpenAccess::ReadWrite, Opening::Log, &file), FsError::None);
   EXPECT_NE(other_opens("Error.log", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
   EXPECT_TRUE(DeleteFileA(path("Error.log").c_str()));
 }
@@ -120,14 +121,13 @@ TEST_F(WindowsFiles, DenyNoneOpensBesideAnotherDenyNoneHolder) {
   ASSERT_NE(other_opens("AllUsers.dat", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
   for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
     std::unique_ptr<FileHandle> file;
-    EXPECT_EQ(open("AllUsers.dat", access, OpenShare::DenyNone, &file), FsError::None);
+    EXPECT_EQ(open("AllUsers.dat", access, Opening::Existing, &file), FsError::None);
   }
 }
 
 TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, OpenShare::Compatibility, &file),
-            FsError::None);
+  ASSERT_EQ(open("PreScan.bat", OpenAccess::WriteOnly, Opening::NewBatch, &file), FsError::None);
   EXPECT_EQ(other_opens("PreScan.bat", GENERIC_WRITE, kShareAll), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_NE(other_opens("PreScan.bat", GENERIC_READ, kShareAll), INVALID_HANDLE_VALUE)
@@ -136,10 +136,10 @@ TEST_F(WindowsFiles, CompatibilityModeKeepsOtherWritersOut) {
 
 TEST_F(WindowsFiles, AHolderThatSharesNothingIsAShareViolation) {
   ASSERT_NE(other_opens("PreScan.bat", kReadWrite, 0), INVALID_HANDLE_VALUE);
-  for (OpenShare share : {OpenShare::DenyNone, OpenShare::Compatibility}) {
+  for (Opening opening : {Opening::Existing, Opening::Log, Opening::NewBatch}) {
     for (OpenAccess access : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
       std::unique_ptr<FileHandle> file;
-      EXPECT_EQ(open("PreScan.bat", access, share, &file), FsError::ShareViolation);
+      EXPECT_EQ(open("PreScan.bat", access, opening, &file), FsError::ShareViolation);
     }
   }
   EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::ShareViolation);
@@ -168,15 +168,17 @@ TEST_F(WindowsFiles, TheProbeOpensAndCreatesNothing) {
 // follows it.
 TEST_F(WindowsFiles, AnAppendGoesToTheEndAsItStandsThen) {
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::None);
+  ASSERT_EQ(open("Activity.001", OpenAccess::ReadWrite, Opening::Log, &file), FsError::None);
   HANDLE other = other_opens("Activity.001", kReadWrite, kShareAll);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(other, "theirs", 6, &written, nullptr));
   const std::uint8_t mine[] = {'m', 'i', 'n', 'e'};
   std::size_t put = 0;
-  ASSERT_EQ(file->append(mine, 4, &put), FsError::None);
+  std::uint64_t at = 99;
+  ASSERT_EQ(file->append(mine, 4, &put, &at), FsError::None);
   EXPECT_EQ(put, 4u);
+  EXPECT_EQ(at, 6u) << "where the appended bytes went";
   std::uint8_t back[16] = {};
   std::size_t got = 0;
   ASSERT_EQ(file->read_at(0, back, sizeof back, &got), FsError::None);
@@ -193,12 +195,12 @@ TEST_F(WindowsFiles, TheBatchFileMovesIntoPlaceWhileStillHeld) {
   CloseHandle(old);
   others_.pop_back();
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &file), FsError::None);
+  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &file), FsError::None);
   const std::uint8_t line[] = {'@', 'E', 'c', 'h', 'o'};
   std::size_t put = 0;
   ASSERT_EQ(file->write_at(0, line, 5, &put), FsError::None);
   std::unique_ptr<FileHandle> second;
-  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, OpenShare::Compatibility, &second),
+  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &second),
             FsError::ShareViolation);
   EXPECT_EQ(files_->rename(path("PreScan.new"), path("PreScan.bat")), FsError::None);
   EXPECT_EQ(file->close(), FsError::None);
@@ -228,23 +230,23 @@ TEST_F(WindowsFiles, AReadOnlyFileOpensOnlyForReading) {
     GTEST_SKIP() << "this system lets the user write read-only files";
   }
   std::unique_ptr<FileHandle> file;
-  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadWrite, Opening::Existing, &file),
             FsError::AccessDenied);
-  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::WriteOnly, OpenShare::DenyNone, &file),
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::WriteOnly, Opening::Existing, &file),
             FsError::AccessDenied);
-  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, OpenShare::DenyNone, &file), FsError::None);
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, Opening::Existing, &file), FsError::None);
 }
 
 TEST_F(WindowsFiles, RefusalsAreReportedByKind) {
   ASSERT_TRUE(CreateDirectoryA(path("Data").c_str(), nullptr));
   std::unique_ptr<FileHandle> file;
-  EXPECT_EQ(open("Data", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::AccessDenied)
+  EXPECT_EQ(open("Data", OpenAccess::ReadWrite, Opening::Existing, &file), FsError::AccessDenied)
       << "a directory where a file is expected";
-  EXPECT_EQ(open("Missing\\AllUsers.dat", OpenAccess::ReadWrite, OpenShare::DenyNone, &file),
+  EXPECT_EQ(open("Missing\\AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing, &file),
             FsError::PathNotFound);
-  EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, OpenShare::DenyNone, &file), FsError::BadName);
-  EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite,
-                         OpenShare::DenyNone, &file),
+  EXPECT_EQ(open("bad|name", OpenAccess::ReadWrite, Opening::Existing, &file), FsError::BadName);
+  EXPECT_EQ(files_->open(std::string("Error.log\0x", 11), OpenAccess::ReadWrite, Opening::Existing,
+                         &file),
             FsError::BadName);
   EXPECT_EQ(files_->remove(path("Missing\\PreScan.bat")), FsError::PathNotFound);
   EXPECT_EQ(files_->remove(path("Data")), FsError::AccessDenied);
@@ -254,18 +256,97 @@ TEST_F(WindowsFiles, RemovingAFileThatIsGoneSaysItIsNotThere) {
   EXPECT_EQ(files_->remove(path("PreScan.bat")), FsError::FileNotFound);
 }
 
-TEST_F(WindowsFiles, TheNulDeviceTakesEveryByteAndHasNoSize) {
-  // NUL takes every byte: its size reads 0 and emptying it is no error.
+// A device at a file's name would take the bytes, or hold the run until it
+// answers: none is opened.
+TEST_F(WindowsFiles, DevicesAreRefused) {
+  for (Opening opening : {Opening::Existing, Opening::Log, Opening::NewBatch}) {
+    std::unique_ptr<FileHandle> file;
+    EXPECT_EQ(files_->open("NUL", OpenAccess::WriteOnly, opening, &file), FsError::DeviceError);
+    EXPECT_EQ(files_->open("NUL", OpenAccess::ReadOnly, Opening::Existing, &file),
+              FsError::DeviceError);
+  }
+}
+
+// The rule between the opening and the first byte, on the information a
+// handle gives: injected, since Wine shows no reparse point of its own.
+TEST(OpenedFileKind, RefusesDevicesFoldersLinksAndSecondLinks) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    DWORD attributes;
+    DWORD links;
+    FsError existing;
+    FsError written_anew;
+  };
+  for (const Case& c : {
+           Case{"plain", FILE_TYPE_DISK, FILE_ATTRIBUTE_NORMAL, 1, FsError::None, FsError::None},
+           Case{"two links", FILE_TYPE_DISK, FILE_ATTRIBUTE_NORMAL, 2, FsError::None,
+                FsError::AccessDenied},
+           Case{"reparse point", FILE_TYPE_DISK, FILE_ATTRIBUTE_REPARSE_POINT, 1, FsError::None,
+                FsError::AccessDenied},
+           Case{"folder", FILE_TYPE_DISK, FILE_ATTRIBUTE_DIRECTORY, 1, FsError::AccessDenied,
+                FsError::AccessDenied},
+           Case{"pipe", FILE_TYPE_PIPE, 0, 0, FsError::DeviceError, FsError::DeviceError},
+           Case{"device", FILE_TYPE_CHAR, 0, 0, FsError::DeviceError, FsError::DeviceError},
+       }) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    info.dwFileAttributes = c.attributes;
+    info.nNumberOfLinks = c.links;
+    EXPECT_EQ(opened_file_kind(c.type, info, Opening::Existing), c.existing) << c.name;
+    EXPECT_EQ(opened_file_kind(c.type, info, Opening::Log), c.written_anew) << c.name;
+    EXPECT_EQ(opened_file_kind(c.type, info, Opening::NewBatch), c.written_anew) << c.name;
+  }
+}
+
+// A second name of the user file at a log's name would take the entry into
+// the user file; at the batch file's name the batch text.
+TEST_F(WindowsFiles, AHardLinkIsNeitherAppendedToNorWrittenThrough) {
+  HANDLE users = other_opens("AllUsers.dat", kReadWrite, kShareAll);
+  ASSERT_NE(users, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(users, "users", 5, &written, nullptr));
+  CloseHandle(users);
+  others_.pop_back();
+  ASSERT_TRUE(CreateHardLinkA(path("Activity.001").c_str(), path("AllUsers.dat").c_str(), nullptr));
+  ASSERT_TRUE(CreateHardLinkA(path("PreScan.new").c_str(), path("AllUsers.dat").c_str(), nullptr));
   std::unique_ptr<FileHandle> file;
-  ASSERT_EQ(files_->open("NUL", OpenAccess::WriteOnly, OpenShare::DenyNone, &file), FsError::None);
-  std::uint64_t size = 5;
-  EXPECT_EQ(file->size(&size), FsError::None);
-  EXPECT_EQ(size, 0u);
-  EXPECT_EQ(file->truncate(0), FsError::None);
-  const std::uint8_t byte = 'x';
+  EXPECT_EQ(open("Activity.001", OpenAccess::ReadWrite, Opening::Log, &file),
+            FsError::AccessDenied);
+  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &file), FsError::None);
+  const std::uint8_t line[] = {'@', 'E'};
   std::size_t put = 0;
-  EXPECT_EQ(file->write_at(0, &byte, 1, &put), FsError::None);
-  EXPECT_EQ(put, 1u);
+  ASSERT_EQ(file->write_at(0, line, 2, &put), FsError::None);
+  EXPECT_EQ(file->close(), FsError::None);
+  FileProbe found;
+  EXPECT_EQ(files_->probe(path("AllUsers.dat"), &found), FsError::None);
+  EXPECT_EQ(found.bytes, 5u) << "the user file is untouched";
+}
+
+// Windows lets no rename replace a file that is open, so the host cannot
+// put a new user file in its place meanwhile; a name that holds another
+// file, or none, is told apart all the same.
+TEST_F(WindowsFiles, AFileKnowsWhetherItsNameStillHoldsIt) {
+  ASSERT_NE(other_opens("AllUsers.dat", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
+  CloseHandle(others_.back());
+  others_.pop_back();
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing, &file), FsError::None);
+  bool same = false;
+  EXPECT_EQ(file->still_named(path("AllUsers.dat"), &same), FsError::None);
+  EXPECT_TRUE(same);
+  ASSERT_NE(other_opens("AllUsers.new", kReadWrite, kShareAll), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(file->still_named(path("AllUsers.new"), &same), FsError::None);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(file->still_named(path("AllUsers.old"), &same), FsError::None);
+  EXPECT_FALSE(same);
+}
+
+// Host files are opened, never created.
+TEST_F(WindowsFiles, AHostFileThatIsNotThereIsNotCreated) {
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(open("ConfDesc.dat", OpenAccess::ReadOnly, Opening::Existing, &file),
+            FsError::FileNotFound);
+  EXPECT_EQ(GetFileAttributesA(path("ConfDesc.dat").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
