@@ -19,9 +19,9 @@ constexpr std::string_view kCrLf = "\r\n";
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {
-  // A scan writes a line per record, most of them without a control code:
+  // A scan writes a line per record, most of them without a control character:
   // those bytes go on as they are.
-  if (!holds_control_code(bytes)) {
+  if (!holds_control_character(bytes)) {
     pending_.append(bytes);
     column_ += static_cast<int>(bytes.size());
     return;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace bbs {
 
@@ -71,11 +73,36 @@ constexpr bool ends_line(std::uint8_t byte) {
   return console_action(byte) == ConsoleAction::kLineEnd;
 }
 
-// A byte below 32 counts no column where output is a stream of bytes, even
-// those that the screen shows as glyphs.
+// A byte below 32 counts no column where output is a stream of bytes
+// (redirected output, a text file), even those that the screen shows as glyphs.
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr bool is_control_character(std::uint8_t byte) {
   return byte < kFirstPrintable;
+}
+
+// Whether a byte of the text is a control character: only then has a sink
+// more to do than store the bytes and count a column for each. Eight bytes at
+// a time: taking 32 from every byte of a word borrows into the top bit of a
+// byte below 32, and the first such byte has its top bit clear (the classic
+// test for a byte less than n, exact for n up to 128).
+inline bool holds_control_character(std::string_view bytes) {
+  static_assert(kFirstPrintable <= 128);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  auto below_first_printable = [&](std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return ((word - kFirstPrintable * kOnes) & ~word & kTops) != 0;
+  };
+  std::size_t size = bytes.size();
+  if (size < 8) {
+    for (char c : bytes)
+      if (is_control_character(static_cast<std::uint8_t>(c))) return true;
+    return false;
+  }
+  for (std::size_t at = 0; at + 8 < size; at += 8)
+    if (below_first_printable(at)) return true;
+  return below_first_printable(size - 8);  // the last eight, over some already seen
 }
 
 // Whether a glyph at this column (0 to kConsoleColumns, the last standing

@@ -78,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCharacterCase{255, false}),
     [](const auto& info) { return std::to_string(info.param.byte); });
 
+struct TextCase {
+  const char* what;
+  std::string text;
+  bool holds;
+};
+
+class TextsWithControlCharacters : public ::testing::TestWithParam<TextCase> {};
+
+// The test looks at eight bytes at a time: texts shorter than a word, of
+// whole words and between, with the byte at either end or in the middle.
+TEST_P(TextsWithControlCharacters, AreTheOnesWithAByteBelow32) {
+  EXPECT_EQ(holds_control_character(GetParam().text), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextsWithControlCharacters,
+    ::testing::Values(TextCase{"empty", "", false}, TextCase{"a_name", "Ann Smith", false},
+                      TextCase{"blanks", std::string(20, ' '), false},
+                      TextCase{"top_bit_set", "\x80\x8a\x9e\xff\xa0\x81\x8d", false},
+                      TextCase{"top_bit_set_word", "\x80\x8a\x9e\xff\xa0\x81\x8d\x87", false},
+                      TextCase{"cursor_up_alone", kCursorUp, true},
+                      TextCase{"short_code_last", "abc\a", true},
+                      TextCase{"word_code_first",
+                               "\x1f"
+                               "bcdefgh",
+                               true},
+                      TextCase{"word_code_last", "abcdefg\x01", true},
+                      TextCase{"nul_in_the_middle", std::string("abcdefgh\0ijklmnop", 17), true},
+                      TextCase{"progress_line_end", "Checking Ann" + std::string(20, ' ') + "\x1e",
+                               true},
+                      TextCase{"code_after_whole_words", std::string(16, 'x') + "\t", true},
+                      TextCase{"no_code_after_whole_words", std::string(17, 'x'), false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 struct TabCase {
   int column;  // 0-based
   int stop;
