@@ -69,7 +69,7 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   }
   // Nobody sees the file under its writing name: it may go in large pieces.
   batch.file_.write_in_pieces_of(TextFile::kLargePiece);
-  write_line(batch.file_, {"@Echo Off"});
+  write_batch_start(batch.file_);
   return batch;
 }
 
@@ -83,7 +83,7 @@ PreScanBatch::~PreScanBatch() {
 }
 
 void PreScanBatch::add_request(std::string_view name) {
-  write_line(file_, {kRequestStart, name, kRequestEnd});
+  write_request(file_, name);
 }
 
 void PreScanBatch::write_out() {
@@ -118,9 +118,21 @@ void PreScanBatch::discard() {
 
 void record_prescan_run(const RunContext& context, float request_count) {
   TextFile log = open_activity_log(context);
-  write_line(log, {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count},
-                   "Callers"});
+  write_run_record(log, request_count);
   log.close();
+}
+
+void write_batch_start(LineSink& sink) {
+  write_line(sink, {"@Echo Off"});
+}
+
+void write_request(LineSink& sink, std::string_view name) {
+  write_line(sink, {kRequestStart, name, kRequestEnd});
+}
+
+void write_run_record(LineSink& sink, float request_count) {
+  write_line(sink, {"      * PreScanned TomCat Packets Requested by", NumberItem{request_count},
+                    "Callers"});
 }
 
 }  // namespace bbs

@@ -79,4 +79,10 @@ class PreScanBatch {
 // log; only for a count of 1 or more.
 void record_prescan_run(const RunContext& context, float request_count);
 
+// The lines of the batch file and of the run record, to any sink: the files
+// themselves, or the screen of a dry run.
+void write_batch_start(LineSink& sink);
+void write_request(LineSink& sink, std::string_view name);
+void write_run_record(LineSink& sink, float request_count);
+
 }  // namespace bbs

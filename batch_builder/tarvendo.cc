@@ -1,5 +1,7 @@
 #include "tarvendo.h"
 
+#include <vector>
+
 #include "block_reader.h"
 #include "clock_text.h"
 #include "console.h"
@@ -17,6 +19,15 @@ const ProgramTexts kTarvendoTexts = {
     "TARVENDO 1    / for @STATE@ field or",
     "TARVENDO 2    / for @MEMO2@ usage.",
     true,
+    "Write PreScan.bat in the BBS home directory: the line @Echo Off, then\n"
+    "\"TomCat NAME /PreScan\" for every user whose prescan status field holds the\n"
+    "tag of this half-day (AM before noon, PM from noon on), and note the count in\n"
+    "the node's activity log. When nobody asked, no PreScan.bat is left.",
+    "  ConfDesc.dat        read: its size gives the user record length\n"
+    "  Data\\AllUsers.dat   read: the names and the status field\n"
+    "  PreScan.bat         the batch file, written as PreScan.new and moved into place\n"
+    "  Activity.NNN        the node's activity log (NNN: WCNODEID in three digits)\n"
+    "  Error.log           one entry on every foreseen stop",
 };
 
 namespace {
@@ -32,7 +43,7 @@ std::string half_day_tag(const ClockReading& now) {
 }
 
 float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
-                            const std::string& tag, ByteFile& users, PreScanBatch& batch) {
+                            const std::string& tag, ByteFile& users, const RequestTaker& take) {
   Console& console = *context.console;
   double field = status_field(context);
   float requests = 0;
@@ -53,11 +64,46 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
       continue;
     }
     write_line(console, {tag, " PreScan Required for ", name});
-    batch.add_request(name);
+    take(name);
     ++requests;
   }
   return requests;
 }
+
+namespace {
+
+// The closing line of the screen; false when nobody asked.
+bool show_outcome(Console& console, float requests, const std::string& tag) {
+  if (requests == 0) {
+    write_line(console, {"No PreScans Required Today", kWipeRestOfRow});
+    return false;
+  }
+  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});
+  return true;
+}
+
+// The screen as usual, then the lines that the files would get.
+void show_dry_run(const RunContext& context, UserFile& user_file, const std::string& tag) {
+  Console& console = *context.console;
+  std::vector<std::string> names;
+  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                                         [&](std::string_view name) { names.emplace_back(name); });
+  user_file.users.close();
+  bool asked = show_outcome(console, requests, tag);
+  set_text_colour(console, 7);
+  write_line(console, {});
+  if (!asked) {
+    write_line(console, {"Dry run: nothing written; PreScan.bat would be removed."});
+    return;
+  }
+  write_line(console, {"Dry run: nothing written; PreScan.bat would hold:"});
+  write_batch_start(console);
+  for (const std::string& name : names) write_request(console, name);
+  write_line(console, {"and the activity log would get:"});
+  write_run_record(console, requests);
+}
+
+}  // namespace
 
 void run_tarvendo(const RunContext& context) {
   Console& console = *context.console;
@@ -67,9 +113,11 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
   UserFile user_file = open_user_file(context, ByteAccess::Read);
+  if (context.dry_run) return show_dry_run(context, user_file, tag);
   PreScanBatch batch = PreScanBatch::create(context);
 
-  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users, batch);
+  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                                         [&](std::string_view name) { batch.add_request(name); });
   if (requests == 0) {
     batch.discard();
   } else {
@@ -77,11 +125,7 @@ void run_tarvendo(const RunContext& context) {
   }
   user_file.users.close();
 
-  if (requests == 0) {
-    write_line(console, {"No PreScans Required Today", kWipeRestOfRow});
-    return;
-  }
-  write_line(console, {NumberItem{requests}, tag, " PreScans Requested", kWipeRestOfRow});
+  if (!show_outcome(console, requests, tag)) return;
   // The run is noted before the batch is put in place, so that a run that
   // stops at any step leaves no PreScan.bat for cron to run.
   record_prescan_run(context, requests);

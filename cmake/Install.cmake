@@ -1,6 +1,9 @@
-# Installation of the two programs with their manual pages. The Debian
-# package is built from these rules by debian/rules.
+# Installation of the two programs with their manual pages and the
+# operator's examples. The Debian package is built from these rules by
+# debian/rules.
 include(GNUInstallDirs)
+# The documents go under the package's own name, as Debian has them.
+set(bbs_docdir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${BBS_PACKAGE_NAME}")
 
 # Installed trees get the usual modes whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -36,7 +39,26 @@ if(UNIX)
     set(BBS_MAN_SOURCES \"${PROJECT_SOURCE_DIR}/docs/man/tarvendo.1.in;${PROJECT_SOURCE_DIR}/docs/man/ruskelby.1.in\")
     set(BBS_MAN_STAGE \"${bbs_man_stage}\")
     set(BBS_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(BBS_INSTALL_DOCDIR \"${bbs_docdir}\")
     set(BBS_GZIP \"${BBS_GZIP}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/write_man_pages.cmake\")")
   install(FILES ${bbs_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The operator's examples name the programs' directory too.
+  set(bbs_examples_source ${PROJECT_SOURCE_DIR}/examples/operator)
+  set(bbs_examples_stage ${CMAKE_BINARY_DIR}/examples)
+  set(bbs_example_texts README crontab logrotate tarvendo@.service tarvendo@.timer)
+  set(bbs_example_sources)
+  foreach(name ${bbs_example_texts} run-dos)
+    list(APPEND bbs_example_sources ${bbs_examples_source}/${name})
+  endforeach()
+  install(CODE "
+    set(BBS_EXAMPLE_SOURCES \"${bbs_example_sources}\")
+    set(BBS_EXAMPLES_STAGE \"${bbs_examples_stage}\")
+    set(BBS_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    set(BBS_INSTALL_DOCDIR \"${bbs_docdir}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/write_examples.cmake\")")
+  list(TRANSFORM bbs_example_texts PREPEND ${bbs_examples_stage}/)
+  install(FILES ${bbs_example_texts} DESTINATION ${bbs_docdir}/examples)
+  install(PROGRAMS ${bbs_examples_stage}/run-dos DESTINATION ${bbs_docdir}/examples)
 endif()

@@ -1,23 +1,10 @@
 # Run by `cmake --install`: writes the manual pages into BBS_MAN_STAGE with
-# the programs' directory of this install, compressed when BBS_GZIP is set.
-if(IS_ABSOLUTE "${BBS_INSTALL_BINDIR}")
-  set(BBS_BINDIR "${BBS_INSTALL_BINDIR}")
-else()
-  set(BBS_BINDIR "${CMAKE_INSTALL_PREFIX}/${BBS_INSTALL_BINDIR}")
-endif()
-# Cron's own search path already holds the system's directories.
-if(BBS_BINDIR STREQUAL "/usr/bin" OR BBS_BINDIR STREQUAL "/bin")
-  set(BBS_CRON_PATH "/usr/bin:/bin")
-else()
-  set(BBS_CRON_PATH "${BBS_BINDIR}:/usr/bin:/bin")
-endif()
+# the directories of this install, compressed when BBS_GZIP is set.
+include("${CMAKE_CURRENT_LIST_DIR}/installed_paths.cmake")
 
-file(MAKE_DIRECTORY "${BBS_MAN_STAGE}")
+bbs_write_filled_in("${BBS_MAN_STAGE}" ${BBS_MAN_SOURCES})
 foreach(source IN LISTS BBS_MAN_SOURCES)
   get_filename_component(name "${source}" NAME_WLE)
-  file(READ "${source}" text)
-  string(CONFIGURE "${text}" text @ONLY)
-  file(WRITE "${BBS_MAN_STAGE}/${name}" "${text}")
   if(BBS_GZIP)
     execute_process(COMMAND "${BBS_GZIP}" -9nf "${BBS_MAN_STAGE}/${name}"
                     RESULT_VARIABLE status)

@@ -37,7 +37,8 @@ ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site s
   std::unique_ptr<FileHandle> handle;
   FsError error = FsError::None;
   for (OpenAccess way : {OpenAccess::ReadWrite, OpenAccess::WriteOnly, OpenAccess::ReadOnly}) {
-    if (access == ByteAccess::Read) way = OpenAccess::ReadOnly;
+    // A dry run opens nothing for writing.
+    if (access == ByteAccess::Read || context.dry_run) way = OpenAccess::ReadOnly;
     error = files.open(path, way, Opening::Existing, &handle);
     // Only a refusal of the access asked for is worth another way of opening.
     if (error != FsError::AccessDenied || way == OpenAccess::ReadOnly) break;

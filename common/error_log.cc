@@ -22,11 +22,19 @@ std::string_view unframed(std::string_view message) {
   return message;
 }
 
-}  // namespace
+// The message for the operator, with the cause the run knows: the one given,
+// or for a file not found an unset HOMEPATH, its likelier cause.
+std::string stop_reason(const RunContext& context, std::string_view message,
+                        std::string_view cause) {
+  std::string reason(unframed(message));
+  if (cause.empty() && context.home_path.empty() &&
+      message.find("Not Found") != std::string_view::npos)
+    cause = kNoHomePath;
+  if (!cause.empty()) reason += ": " + std::string(cause);
+  return reason;
+}
 
-void log_error_and_stop(const RunContext& context, std::string_view message) {
-  write_line(*context.console, {"\n", message, "\n", "\a"});
-
+void write_entry(const RunContext& context, std::string_view message) {
   std::string path = context.home_path + "Error.log";
   // The test comes first, so that a missing folder or a pipe at the name is
   // reported as the test's. Whatever it finds, the entry is appended: an
@@ -40,7 +48,23 @@ void log_error_and_stop(const RunContext& context, std::string_view message) {
                    context.version, " on ", date_text(now)});
   write_line(log, {message});
   log.close();
-  end_run(kExitForeseenStop, std::string(unframed(message)) + " (noted in Error.log)");
+}
+
+}  // namespace
+
+void log_error_and_stop(const RunContext& context, std::string_view message,
+                        std::string_view cause) {
+  write_line(*context.console, {"\n", message, "\n", "\a"});
+  std::string reason = stop_reason(context, message, cause);
+  if (context.dry_run) end_run(kExitForeseenStop, reason + " (dry run: not noted in Error.log)");
+  try {
+    write_entry(context, message);
+  } catch (RunEnded& ended) {
+    // The operator is told both: why the run stopped, and why the log could not say so.
+    ended.reason = reason + ", and Error.log could not note it: " + ended.reason;
+    throw;
+  }
+  end_run(kExitForeseenStop, reason + " (noted in Error.log)");
 }
 
 }  // namespace bbs

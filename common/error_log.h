@@ -8,6 +8,8 @@
 
 namespace bbs {
 
-[[noreturn]] void log_error_and_stop(const RunContext& context, std::string_view message);
+// `cause`, when the run knows it, goes to the operator's line, not the log.
+[[noreturn]] void log_error_and_stop(const RunContext& context, std::string_view message,
+                                     std::string_view cause = {});
 
 }  // namespace bbs

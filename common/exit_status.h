@@ -9,5 +9,7 @@ constexpr int kExitNormal = 0;
 constexpr int kExitForeseenStop = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitUnforeseenFailure = 3;
+// --help or --version whose text the output refused, as GNU programs end.
+constexpr int kExitAnswerNotWritten = 1;
 
 }  // namespace bbs

@@ -17,11 +17,13 @@ void note_for_operator(const RunContext& context, std::string_view text) {
   note_for_operator(*context.platform.terminal, context.program_name, text);
 }
 
-std::string printable(std::string_view text) {
+namespace {
+
+std::string shown_bytes(std::string_view text, bool keep_backslashes) {
   std::string shown;
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && c != '\\') {
+    if (byte >= 32 && byte < 127 && (c != '\\' || keep_backslashes)) {
       shown += c;
       continue;
     }
@@ -30,6 +32,16 @@ std::string printable(std::string_view text) {
     shown += code;
   }
   return shown;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  return shown_bytes(text, false);
+}
+
+std::string printable_path(std::string_view path) {
+  return shown_bytes(path, true);
 }
 
 }  // namespace bbs

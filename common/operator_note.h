@@ -18,5 +18,7 @@ void note_for_operator(const RunContext& context, std::string_view text);
 // A host text as the operator's line can show it: control bytes and bytes
 // above 126 as \xNN, so that no host byte drives the operator's terminal.
 std::string printable(std::string_view text);
+// The same for a path, whose backslashes (Windows' separators) stay.
+std::string printable_path(std::string_view path);
 
 }  // namespace bbs

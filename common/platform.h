@@ -68,6 +68,14 @@ struct FileProbe {
   std::uint64_t bytes = 0;
 };
 
+// The system's own account of a failure it reported: the path it was given,
+// made absolute, and its reason in its own words ("Permission denied").
+struct SystemAccount {
+  FsError kind = FsError::None;  // None: no failure noted
+  std::string path;
+  std::string reason;
+};
+
 // Paths are given as the programs form them: DOS style, backslashes as
 // separators, any case. A log that does not exist is created under the
 // spelling given; an Existing file that is not there is FileNotFound. A name
@@ -110,6 +118,9 @@ class FileSystem {
     (void)path;
     return false;
   }
+  // The account of the latest failure that this file system or a file it
+  // opened reported; kind None when the platform keeps none.
+  virtual SystemAccount last_failure() { return {}; }
 };
 
 struct CursorPosition {
@@ -173,9 +184,11 @@ class Terminal {
   // be stopped and continued (after the modes are applied again).
   virtual void set_resume(std::string_view bytes) { (void)bytes; }
   // One line of plain text outside the console's drawing (the operator's
-  // notes, --help), ended as the system ends its lines.
-  virtual void plain_line(StandardStream stream, std::string_view text) {
+  // notes, --help), ended as the system ends its lines. False when the
+  // stream refused it.
+  virtual bool plain_line(StandardStream stream, std::string_view text) {
     if (stream == StandardStream::Output) write(std::string(text) + "\n");
+    return true;
   }
   // False for a terminal that takes plain text only: no escape sequence and
   // no cursor query.

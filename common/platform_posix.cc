@@ -75,6 +75,41 @@ auto retried(Call call) {
   return result;
 }
 
+// The path as the system sees it from the run's working directory.
+std::string absolute_path(const std::string& native) {
+  if (!native.empty() && native[0] == '/') return native;
+  char* directory = getcwd(nullptr, 0);
+  if (!directory) return native;
+  std::string whole = directory;
+  std::free(directory);
+  if (whole.back() != '/') whole += '/';
+  return whole + native;
+}
+
+// Keeps the system's account of a failure beside the kind it reports.
+struct FailureNotes {
+  SystemAccount latest;
+  FsError noted(FsError kind, const std::string& native, const char* reason) {
+    latest = SystemAccount{kind, absolute_path(native), reason};
+    return kind;
+  }
+  FsError noted(int code, const std::string& native) {
+    return noted(error_kind(code), native, std::strerror(code));
+  }
+  // A path that could not be resolved: its text as the system would get it.
+  FsError unresolved(const ResolvedPath& resolved, std::string_view path) {
+    std::string shown(path);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return noted(resolved.error, shown,
+                 std::strerror(resolved.error == FsError::BadName ? ENAMETOOLONG : ENOENT));
+  }
+  // What is at the name is not a plain file.
+  FsError not_plain(FsError kind, const std::string& native) {
+    if (kind == FsError::AccessDenied) return noted(EISDIR, native);
+    return noted(kind, native, "not a plain file (a pipe, a socket or a device)");
+  }
+};
+
 // One read or write, started again when a signal cuts it short; `moved`
 // gets the bytes it carried.
 template <typename Call>
@@ -109,14 +144,15 @@ constexpr mode_t kBatchModeBits = 0775;
 // Always a plain file: the file system's open refuses anything else.
 class PosixFile : public FileHandle {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, std::string native, FailureNotes* notes)
+      : fd_(fd), native_(std::move(native)), notes_(notes) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return error_kind(errno);
+    if (fstat(fd_, &info) != 0) return failed(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
@@ -125,7 +161,7 @@ class PosixFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     if (count == 0) return FsError::None;
-    return transferred([&] { return pread(fd_, data, count, static_cast<off_t>(offset)); }, got);
+    return carried([&] { return pread(fd_, data, count, static_cast<off_t>(offset)); }, got);
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
@@ -133,7 +169,7 @@ class PosixFile : public FileHandle {
     *put = 0;
     // With O_APPEND set the system would put a positioned write at the end.
     if (FsError error = set_appending(false); error != FsError::None) return error;
-    return transferred([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
+    return carried([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
   }
 
   // The file offset stands after the bytes just appended.
@@ -141,25 +177,25 @@ class PosixFile : public FileHandle {
                  std::uint64_t* at) override {
     *put = 0;
     if (FsError error = set_appending(true); error != FsError::None) return error;
-    if (FsError error = transferred([&] { return ::write(fd_, data, count); }, put);
+    if (FsError error = carried([&] { return ::write(fd_, data, count); }, put);
         error != FsError::None)
       return error;
     off_t end = lseek(fd_, 0, SEEK_CUR);
-    if (end < 0) return error_kind(errno);
+    if (end < 0) return failed(errno);
     *at = static_cast<std::uint64_t>(end) - *put;
     return FsError::None;
   }
 
   FsError truncate(std::uint64_t bytes) override {
     if (retried([&] { return ftruncate(fd_, static_cast<off_t>(bytes)); }) != 0)
-      return error_kind(errno);
+      return failed(errno);
     return FsError::None;
   }
 
   FsError close() override {
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return error_kind(errno);
+    if (::close(fd) != 0 && errno != EINTR) return failed(errno);
     return FsError::None;
   }
 
@@ -169,9 +205,9 @@ class PosixFile : public FileHandle {
     if (resolved.error != FsError::None) return resolved.error;
     struct stat opened;
     struct stat named;
-    if (fstat(fd_, &opened) != 0) return error_kind(errno);
+    if (fstat(fd_, &opened) != 0) return failed(errno);
     if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
-      return errno == ENOENT ? FsError::None : error_kind(errno);
+      return errno == ENOENT ? FsError::None : failed(errno);
     *same = same_file(opened, named);
     return FsError::None;
   }
@@ -183,15 +219,15 @@ class PosixFile : public FileHandle {
     if (resolved.error != FsError::None) return resolved.error;
     struct stat old;
     if (retried([&] { return lstat(resolved.native.c_str(), &old); }) != 0)
-      return errno == ENOENT ? FsError::None : error_kind(errno);
+      return errno == ENOENT ? FsError::None : failed(errno);
     if (!S_ISREG(old.st_mode)) return FsError::None;
     if (faccessat(AT_FDCWD, resolved.native.c_str(), W_OK, AT_EACCESS) != 0)
-      return errno == ENOENT ? FsError::None : error_kind(errno);
+      return errno == ENOENT ? FsError::None : failed(errno);
     if (!trusted_owner(old.st_uid)) return FsError::None;
     // Where the run may not give the file that group, it keeps its own.
     retried([&] { return fchown(fd_, static_cast<uid_t>(-1), old.st_gid); });
     if (retried([&] { return fchmod(fd_, old.st_mode & kBatchModeBits); }) != 0)
-      return error_kind(errno);
+      return failed(errno);
     return FsError::None;
   }
 
@@ -199,36 +235,47 @@ class PosixFile : public FileHandle {
   // plain file transfers do.
   FsError block() {
     int flags = retried([&] { return fcntl(fd_, F_GETFL); });
-    if (flags < 0) return error_kind(errno);
+    if (flags < 0) return failed(errno);
     if (retried([&] { return fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK); }) != 0)
-      return error_kind(errno);
+      return failed(errno);
     return FsError::None;
   }
 
   // The exclusive lock that every run of the programs takes on the batch
   // file it writes; ShareViolation while another holds it.
   FsError lock() {
-    if (retried([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) != 0) return error_kind(errno);
+    if (retried([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) != 0) return failed(errno);
     return FsError::None;
   }
 
   FsError info(struct stat* opened) {
-    if (fstat(fd_, opened) != 0) return error_kind(errno);
+    if (fstat(fd_, opened) != 0) return failed(errno);
     return FsError::None;
   }
 
  private:
+  FsError failed(int code) { return notes_->noted(code, native_); }
+
+  // errno is still the failed call's when transferred returns.
+  template <typename Call>
+  FsError carried(Call call, std::size_t* moved) {
+    FsError error = transferred(call, moved);
+    return error == FsError::None ? error : failed(errno);
+  }
+
   FsError set_appending(bool on) {
     if (appending_ == on) return FsError::None;
     int flags = retried([&] { return fcntl(fd_, F_GETFL); });
-    if (flags < 0) return error_kind(errno);
+    if (flags < 0) return failed(errno);
     flags = on ? flags | O_APPEND : flags & ~O_APPEND;
-    if (retried([&] { return fcntl(fd_, F_SETFL, flags); }) != 0) return error_kind(errno);
+    if (retried([&] { return fcntl(fd_, F_SETFL, flags); }) != 0) return failed(errno);
     appending_ = on;
     return FsError::None;
   }
 
   int fd_;
+  std::string native_;
+  FailureNotes* notes_;
   bool appending_ = false;
 };
 
@@ -248,13 +295,15 @@ int open_retried(const char* name, int flags, mode_t mode = 0) {
 constexpr int kLooks = 16;
 
 // A file only read: a link goes wherever it goes, and nothing is created.
-FsError open_for_reading(const char* name, OpenAccess access, std::unique_ptr<FileHandle>* file) {
+FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess access, std::unique_ptr<FileHandle>* file) {
   int fd = open_retried(name, open_flags(access));
-  if (fd < 0) return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
-  auto handle = std::make_unique<PosixFile>(fd);
+  if (fd < 0)
+    return errno == ENOENT ? notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT))
+                           : notes.noted(errno, name);
+  auto handle = std::make_unique<PosixFile>(fd, name, &notes);
   struct stat opened;
   if (FsError error = handle->info(&opened); error != FsError::None) return error;
-  if (FsError kind = plain_file_kind(opened); kind != FsError::None) return kind;
+  if (FsError kind = plain_file_kind(opened); kind != FsError::None) return notes.not_plain(kind, name);
   if (FsError error = handle->block(); error != FsError::None) return error;
   *file = std::move(handle);
   return FsError::None;
@@ -264,55 +313,59 @@ FsError open_for_reading(const char* name, OpenAccess access, std::unique_ptr<Fi
 // (the file, or the target of a link that may be followed) must be a plain
 // file and be the one opened. A file that a log opening finds absent is
 // created new, so no link made meanwhile can stand in its way.
-FsError open_for_writing(const char* name, OpenAccess access, Opening opening,
+FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess access, Opening opening,
                          std::unique_ptr<FileHandle>* file) {
   bool log = opening == Opening::Log;
   for (int look = 0; look < kLooks; ++look) {
     struct stat named;
     std::unique_ptr<PosixFile> handle;
     if (retried([&] { return lstat(name, &named); }) != 0) {
-      if (errno != ENOENT) return error_kind(errno);
-      if (!log) return FsError::FileNotFound;
+      if (errno != ENOENT) return notes.noted(errno, name);
+      if (!log) return notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT));
       int fd = open_retried(name, open_flags(access) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
       if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) return error_kind(errno);
-      handle = std::make_unique<PosixFile>(fd);
+      if (fd < 0) return notes.noted(errno, name);
+      handle = std::make_unique<PosixFile>(fd, name, &notes);
     } else {
       bool link = S_ISLNK(named.st_mode);
-      if (link && !trusted_owner(named.st_uid)) return FsError::AccessDenied;
+      if (link && !trusted_owner(named.st_uid))
+        return notes.noted(FsError::AccessDenied, name, "a link of another user stands at the name");
       // A link that leads nowhere is not followed to create a file.
       if (link && retried([&] { return stat(name, &named); }) != 0)
-        return errno == ENOENT ? FsError::AccessDenied : error_kind(errno);
-      if (FsError kind = plain_file_kind(named); kind != FsError::None) return kind;
+        return errno == ENOENT
+                   ? notes.noted(FsError::AccessDenied, name, "a link that leads nowhere stands at the name")
+                   : notes.noted(errno, name);
+      if (FsError kind = plain_file_kind(named); kind != FsError::None) return notes.not_plain(kind, name);
       int fd = open_retried(name, open_flags(access) | (link ? 0 : O_NOFOLLOW));
       if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;
-      if (fd < 0) return error_kind(errno);
-      handle = std::make_unique<PosixFile>(fd);
+      if (fd < 0) return notes.noted(errno, name);
+      handle = std::make_unique<PosixFile>(fd, name, &notes);
       struct stat opened;
       if (FsError error = handle->info(&opened); error != FsError::None) return error;
       if (!same_file(opened, named)) continue;
-      if (log && opened.st_nlink != 1) return FsError::AccessDenied;
+      if (log && opened.st_nlink != 1)
+        return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
     }
     if (FsError error = handle->block(); error != FsError::None) return error;
     *file = std::move(handle);
     return FsError::None;
   }
-  return FsError::AccessDenied;
+  return notes.noted(FsError::AccessDenied, name, "the name kept changing while it was opened");
 }
 
 // Whatever stands at the batch file's name: a file a run of this user holds
 // refuses the opening; anything else is removed (a file a killed run left,
 // one another user put there, a link, a pipe). The file of this user is
 // held while it is removed, so that no run takes it over meanwhile.
-FsError clear_batch_name(const char* name) {
+FsError clear_batch_name(FailureNotes& notes, const char* name) {
   struct stat found;
   if (retried([&] { return lstat(name, &found); }) != 0)
-    return errno == ENOENT ? FsError::None : error_kind(errno);
+    return errno == ENOENT ? FsError::None : notes.noted(errno, name);
   std::unique_ptr<PosixFile> held;
   if (S_ISREG(found.st_mode) && found.st_uid == geteuid()) {
     int fd = open_retried(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP ? FsError::None : error_kind(errno);
-    held = std::make_unique<PosixFile>(fd);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? FsError::None : notes.noted(errno, name);
+    held = std::make_unique<PosixFile>(fd, name, &notes);
     struct stat opened;
     if (FsError error = held->info(&opened); error != FsError::None) return error;
     if (!same_file(opened, found)) return FsError::None;  // changed: looked at again
@@ -321,22 +374,22 @@ FsError clear_batch_name(const char* name) {
     if (retried([&] { return lstat(name, &named); }) != 0 || !same_file(named, found))
       return FsError::None;
   }
-  if (retried([&] { return unlink(name); }) != 0 && errno != ENOENT) return error_kind(errno);
+  if (retried([&] { return unlink(name); }) != 0 && errno != ENOENT) return notes.noted(errno, name);
   return FsError::None;
 }
 
 // Created new, so that it belongs to the user running and no link or file
 // that stood at the name is written through.
-FsError open_new_batch(const char* name, std::unique_ptr<FileHandle>* file) {
+FsError open_new_batch(FailureNotes& notes, const char* name, std::unique_ptr<FileHandle>* file) {
   for (int look = 0; look < kLooks; ++look) {
     int fd = open_retried(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                           0666 & kBatchModeBits);
-    if (fd < 0 && errno != EEXIST) return error_kind(errno);
+    if (fd < 0 && errno != EEXIST) return notes.noted(errno, name);
     if (fd < 0) {
-      if (FsError error = clear_batch_name(name); error != FsError::None) return error;
+      if (FsError error = clear_batch_name(notes, name); error != FsError::None) return error;
       continue;
     }
-    auto handle = std::make_unique<PosixFile>(fd);
+    auto handle = std::make_unique<PosixFile>(fd, name, &notes);
     if (FsError error = handle->lock(); error != FsError::None) {
       // Another run that found the new file before the lock holds it now:
       // it is that run's. Else the file made a moment ago is not left empty.
@@ -356,22 +409,23 @@ class PosixFileSystem : public FileSystem {
   FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     const char* name = resolved.native.c_str();
-    if (opening == Opening::NewBatch) return open_new_batch(name, file);
+    if (opening == Opening::NewBatch) return open_new_batch(notes_, name, file);
     if (opening == Opening::Existing && access == OpenAccess::ReadOnly)
-      return open_for_reading(name, access, file);
-    return open_for_writing(name, access, opening, file);
+      return open_for_reading(notes_, name, access, file);
+    return open_for_writing(notes_, name, access, opening, file);
   }
 
   FsError probe(std::string_view path, FileProbe* found) override {
     *found = FileProbe{};
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     struct stat info;
     if (retried([&] { return stat(resolved.native.c_str(), &info); }) != 0)
-      return errno == ENOENT ? FsError::None : error_kind(errno);
-    if (FsError kind = plain_file_kind(info); kind != FsError::None) return kind;
+      return errno == ENOENT ? FsError::None : notes_.noted(errno, resolved.native);
+    if (FsError kind = plain_file_kind(info); kind != FsError::None)
+      return notes_.not_plain(kind, resolved.native);
     found->exists = true;
     found->bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
@@ -394,26 +448,31 @@ class PosixFileSystem : public FileSystem {
 
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     struct stat info;
     if (retried([&] { return lstat(resolved.native.c_str(), &info); }) == 0 &&
         !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
-      return FsError::DeviceError;
+      return notes_.not_plain(FsError::DeviceError, resolved.native);
     // The directories were found, so a name that is not there is the file's.
     if (retried([&] { return unlink(resolved.native.c_str()); }) != 0)
-      return errno == ENOENT ? FsError::FileNotFound : error_kind(errno);
+      return errno == ENOENT ? FsError::FileNotFound : notes_.noted(errno, resolved.native);
     return FsError::None;
   }
 
   FsError rename(std::string_view from, std::string_view to) override {
     ResolvedPath source = resolve_dos_path(from);
-    if (source.error != FsError::None) return source.error;
+    if (source.error != FsError::None) return notes_.unresolved(source, from);
     ResolvedPath target = resolve_dos_path(to);
-    if (target.error != FsError::None) return target.error;
+    if (target.error != FsError::None) return notes_.unresolved(target, to);
     if (retried([&] { return ::rename(source.native.c_str(), target.native.c_str()); }) != 0)
-      return error_kind(errno);
+      return notes_.noted(errno, target.native);
     return FsError::None;
   }
+
+  SystemAccount last_failure() override { return notes_.latest; }
+
+ private:
+  FailureNotes notes_;
 };
 
 // What a signal must put back on the terminal: the modes while they are
@@ -725,12 +784,13 @@ class PosixTerminal : public Terminal {
     if (n == 1 && input_within(kKeyTailMs)) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
-  void plain_line(StandardStream stream, std::string_view text) override {
+  bool plain_line(StandardStream stream, std::string_view text) override {
     // After what the console has gathered, wherever the two streams go.
     flush();
     int error = write_all(stream == StandardStream::Error ? STDERR_FILENO : STDOUT_FILENO,
                           std::string(text) + "\n");
     if (stream == StandardStream::Output) note(error);
+    return error == 0;
   }
 
   // A terminal of an unknown kind, or one that says it is dumb, gets no

@@ -19,9 +19,48 @@ namespace bbs {
 
 namespace {
 
-FsError last_error() {
-  return win32_error_kind(GetLastError());
+// The path as the system sees it from the run's current directory.
+std::string absolute_path(const std::string& native) {
+  char whole[MAX_PATH * 4];
+  DWORD length = GetFullPathNameA(native.c_str(), sizeof whole, whole, nullptr);
+  if (length == 0 || length >= sizeof whole) return native;
+  return std::string(whole, length);
 }
+
+// The system's own words for an error code, without the line end it adds.
+std::string system_reason(DWORD code) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason =
+      length > 0 && text ? std::string(text, length) : "error " + std::to_string(code);
+  if (text) LocalFree(text);
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    reason.pop_back();
+  return reason;
+}
+
+// Keeps the system's account of a failure beside the kind it reports.
+struct FailureNotes {
+  SystemAccount latest;
+  FsError noted(DWORD code, const std::string& native) {
+    latest = SystemAccount{win32_error_kind(code), absolute_path(native), system_reason(code)};
+    return latest.kind;
+  }
+  FsError noted(FsError kind, const std::string& native, const char* reason) {
+    latest = SystemAccount{kind, absolute_path(native), reason};
+    return kind;
+  }
+  FsError last_error(const std::string& native) { return noted(GetLastError(), native); }
+  FsError unresolved(const ResolvedPath& resolved, std::string_view path) {
+    DWORD code = resolved.error == FsError::BadName ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND;
+    noted(code, std::string(path));
+    latest.kind = resolved.error;
+    return resolved.error;
+  }
+};
 
 // Offsets of a read or write go in the OVERLAPPED record; on a handle opened
 // for synchronous use the call still waits for its end.
@@ -36,7 +75,8 @@ constexpr std::size_t kLargestTransfer = 1u << 30;
 
 class WindowsFile : public FileHandle {
  public:
-  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  WindowsFile(HANDLE handle, std::string native, FailureNotes* notes)
+      : handle_(handle), native_(std::move(native)), notes_(notes) {}
   ~WindowsFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -45,7 +85,7 @@ class WindowsFile : public FileHandle {
     *bytes = 0;
     if (!on_disk()) return FsError::None;
     LARGE_INTEGER length;
-    if (!GetFileSizeEx(handle_, &length)) return last_error();
+    if (!GetFileSizeEx(handle_, &length)) return notes_->last_error(native_);
     *bytes = static_cast<std::uint64_t>(length.QuadPart);
     return FsError::None;
   }
@@ -59,7 +99,7 @@ class WindowsFile : public FileHandle {
       DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
       if (!ReadFile(handle_, data + *got, ask, &n, &where)) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return last_error();
+        return notes_->last_error(native_);
       }
       if (n == 0) break;
       *got += n;
@@ -83,7 +123,7 @@ class WindowsFile : public FileHandle {
     if (error != FsError::None) return error;
     LARGE_INTEGER none{};
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle_, none, &end, FILE_CURRENT)) return last_error();
+    if (!SetFilePointerEx(handle_, none, &end, FILE_CURRENT)) return notes_->last_error(native_);
     *at = static_cast<std::uint64_t>(end.QuadPart) - *put;
     return FsError::None;
   }
@@ -99,14 +139,14 @@ class WindowsFile : public FileHandle {
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(bytes);
     if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
-      return last_error();
+      return notes_->last_error(native_);
     return FsError::None;
   }
 
   FsError close() override {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) return last_error();
+    if (!CloseHandle(handle)) return notes_->last_error(native_);
     return FsError::None;
   }
 
@@ -126,7 +166,7 @@ class WindowsFile : public FileHandle {
     BY_HANDLE_FILE_INFORMATION theirs;
     bool known =
         GetFileInformationByHandle(handle_, &mine) && GetFileInformationByHandle(named, &theirs);
-    FsError error = known ? FsError::None : last_error();
+    FsError error = known ? FsError::None : notes_->last_error(native_);
     CloseHandle(named);
     *same = known && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
             mine.nFileIndexHigh == theirs.nFileIndexHigh &&
@@ -147,7 +187,7 @@ class WindowsFile : public FileHandle {
       if (!WriteFile(handle_, data + *put, ask, &n, &place)) {
         // Whatever went before the refusal stands; the caller judges it.
         if (*put > 0) return FsError::None;
-        return last_error();
+        return notes_->last_error(native_);
       }
       if (n == 0) break;
       *put += n;
@@ -158,6 +198,8 @@ class WindowsFile : public FileHandle {
   bool on_disk() const { return GetFileType(handle_) == FILE_TYPE_DISK; }
 
   HANDLE handle_;
+  std::string native_;
+  FailureNotes* notes_;
 };
 
 DWORD desired_access(OpenAccess access) {
@@ -194,27 +236,28 @@ class WindowsFileSystem : public FileSystem {
   FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     DWORD disposition = opening == Opening::Existing ? OPEN_EXISTING : OPEN_ALWAYS;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
     if (opening != Opening::Existing) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     for (int look = 0; look < kLooks; ++look) {
       HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access),
                                   share_mode(opening), nullptr, disposition, flags, nullptr);
-      if (handle == INVALID_HANDLE_VALUE) return last_error();
-      auto opened = std::make_unique<WindowsFile>(handle);
+      if (handle == INVALID_HANDLE_VALUE) return notes_.last_error(resolved.native);
+      auto opened = std::make_unique<WindowsFile>(handle, resolved.native, &notes_);
       BY_HANDLE_FILE_INFORMATION info{};
       DWORD type = GetFileType(handle);
-      if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info)) return last_error();
+      if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info)) return notes_.last_error(resolved.native);
       FsError kind = opened_file_kind(type, info, opening);
       if (kind == FsError::AccessDenied && opening == Opening::NewBatch &&
           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         opened.reset();
         if (!DeleteFileA(resolved.native.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-          return last_error();
+          return notes_.last_error(resolved.native);
         continue;
       }
-      if (kind != FsError::None) return kind;
+      if (kind != FsError::None)
+        return notes_.noted(kind, resolved.native, "not a plain file of its own (a device, a pipe, a link or a second name)");
       if (opening == Opening::NewBatch) {
         if (FsError error = opened->truncate(0); error != FsError::None) return error;
       }
@@ -227,13 +270,14 @@ class WindowsFileSystem : public FileSystem {
   FsError probe(std::string_view path, FileProbe* found) override {
     *found = FileProbe{};
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(resolved.native.c_str(), GetFileExInfoStandard, &data)) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
-      return last_error();
+      return notes_.last_error(resolved.native);
     }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FsError::AccessDenied;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return notes_.noted(ERROR_ACCESS_DENIED, resolved.native);
     found->exists = true;
     found->bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return FsError::None;
@@ -241,11 +285,11 @@ class WindowsFileSystem : public FileSystem {
 
   FsError rename(std::string_view from, std::string_view to) override {
     ResolvedPath source = resolve_dos_path(from);
-    if (source.error != FsError::None) return source.error;
+    if (source.error != FsError::None) return notes_.unresolved(source, from);
     ResolvedPath target = resolve_dos_path(to);
-    if (target.error != FsError::None) return target.error;
+    if (target.error != FsError::None) return notes_.unresolved(target, to);
     if (!MoveFileExA(source.native.c_str(), target.native.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return last_error();
+      return notes_.last_error(target.native);
     return FsError::None;
   }
 
@@ -272,10 +316,15 @@ class WindowsFileSystem : public FileSystem {
 
   FsError remove(std::string_view path) override {
     ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
-    if (!DeleteFileA(resolved.native.c_str())) return last_error();
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
+    if (!DeleteFileA(resolved.native.c_str())) return notes_.last_error(resolved.native);
     return FsError::None;
   }
+
+  SystemAccount last_failure() override { return notes_.latest; }
+
+ private:
+  FailureNotes notes_;
 };
 
 // The console's window as a device; rows and columns count from the
@@ -342,14 +391,15 @@ bool shift_key(WORD key) {
          key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
 }
 
-void write_all(HANDLE handle, std::string_view bytes) {
+// False when the stream refused the bytes; console output does not fail the run.
+bool write_all(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD n = 0;
     DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestTransfer));
-    if (!WriteFile(handle, bytes.data(), ask, &n, nullptr) || n == 0)
-      return;  // console output does not fail the run
+    if (!WriteFile(handle, bytes.data(), ask, &n, nullptr) || n == 0) return false;
     bytes.remove_prefix(n);
   }
+  return true;
 }
 
 class WindowsTerminal;
@@ -444,15 +494,12 @@ class WindowsTerminal : public Terminal {
     ended_ = true;
   }
 
-  void plain_line(StandardStream stream, std::string_view text) override {
+  bool plain_line(StandardStream stream, std::string_view text) override {
     std::string line = std::string(text) + "\r\n";
-    if (stream == StandardStream::Output) {
-      write(line);
-    } else {
-      // After what the console has gathered, wherever the two streams go.
-      flush();
-      write_all(GetStdHandle(STD_ERROR_HANDLE), line);
-    }
+    // After what the console has gathered, wherever the two streams go.
+    flush();
+    HANDLE to = stream == StandardStream::Output ? out_ : GetStdHandle(STD_ERROR_HANDLE);
+    return write_all(to, line);
   }
 
   void wait_for_key() override {

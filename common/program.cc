@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "command_line.h"
 #include "console.h"
 #include "operator_note.h"
 #include "program_options.h"
@@ -26,9 +27,11 @@ void note_lost_screen_copy(Terminal& terminal, std::string_view program_name) {
 
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
                 RunFlow flow) {
-  if (auto answer = option_answer(texts, command_tail)) {
-    for (const std::string& line : *answer)
-      platform.terminal->plain_line(StandardStream::Output, line);
+  if (OptionAnswer option = read_command_line(command_tail).answer; option != OptionAnswer::None) {
+    // A help that did not reach its reader (a full disk, a closed pipe) is a failure.
+    for (const std::string& line : option_answer(texts, option))
+      if (!platform.terminal->plain_line(StandardStream::Output, line))
+        return kExitAnswerNotWritten;
     return kExitNormal;
   }
   std::optional<std::string> no_color = platform.environment->get("NO_COLOR");

@@ -1,60 +1,92 @@
 #include "program_options.h"
 
-#include "screen.h"
-#include "text_output.h"
+#include <string_view>
 
 namespace bbs {
 
 namespace {
 
-// Collects lines as plain text; a code 10 or 13 inside a text ends a line.
-class PlainLines : public LineSink {
- public:
-  int column() const override { return static_cast<int>(line_.size()); }
-  int width() const override { return Screen::kColumns; }
-  void write_text(std::string_view bytes) override {
-    for (char c : bytes) {
-      if (c == '\n' || c == '\r') {
-        end_line();
-      } else {
-        line_ += c;
-      }
-    }
-  }
-  void end_line() override {
-    lines_.push_back(line_);
-    line_.clear();
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
+std::string lower(std::string_view name) {
+  std::string word;
+  for (char c : name) word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return word;
+}
 
- private:
-  std::string line_;
-  std::vector<std::string> lines_;
-};
+// No string streams: they would bring the C library's locale calls, which
+// the oldest Windows lacks.
+void add_lines(std::vector<std::string>& lines, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
 
-constexpr std::string_view kEnvironmentLine =
-    "WCNODEID gives the node number, HOMEPATH the BBS home directory; "
-    "NO_COLOR set and not empty turns the colours off.";
+constexpr std::string_view kArgumentAndOptions =
+    "\n"
+    "The argument says which field of the user record holds the prescan status:\n"
+    "  1            the @STATE@ field\n"
+    "  2            the @MEMO2@ field (so does any other value from 1 to 2)\n"
+    "\n"
+    "Options:\n"
+    "  --dry-run    do the whole run and show what it would do, but open no file\n"
+    "               for writing and log nothing; may stand before or after the number\n"
+    "  --help       show this help and end\n"
+    "  --version    show the version and the licence and end\n"
+    "Any other word that begins with a minus sign is refused with the usage text.\n"
+    "\n"
+    "Environment:\n"
+    "  WCNODEID     the node number; must be set and not empty\n"
+    "  HOMEPATH     the BBS home directory, every file name added directly to it;\n"
+    "               empty or unset: the current directory\n"
+    "  NO_COLOR     set and not empty: no colours on a terminal\n"
+    "  TERM         unset, empty or dumb: plain lines on a terminal\n";
+
+constexpr std::string_view kExitStatuses =
+    "\n"
+    "Exit status:\n"
+    "  0  normal end\n"
+    "  1  a foreseen stop (noted in Error.log, unless a dry run), or a HOMEPATH\n"
+    "     that names no directory\n"
+    "  2  a bad argument or a word that is no option; the usage text was shown\n"
+    "  3  a file operation failed; the fatal report says which and where\n"
+    "When standard output is not a terminal, every stop also writes one line to\n"
+    "standard error.\n";
+
+std::vector<std::string> help_lines(const ProgramTexts& texts) {
+  std::string name = lower(texts.program_name);
+  std::vector<std::string> lines = {
+      "Usage: " + name + " [--dry-run] 1|2",
+      "  or:  " + name + " --help|--version",
+      "",
+  };
+  add_lines(lines, texts.help_summary);
+  add_lines(lines, kArgumentAndOptions);
+  lines.emplace_back();
+  lines.push_back("Files, each name after the text of HOMEPATH:");
+  add_lines(lines, texts.help_files);
+  add_lines(lines, kExitStatuses);
+  lines.emplace_back();
+  lines.push_back("Full documentation: man " + name);
+  return lines;
+}
+
+std::vector<std::string> version_lines(const ProgramTexts& texts) {
+  return {
+      lower(texts.program_name) + " (" BBS_PACKAGE_NAME ") " + std::string(texts.version),
+      BBS_COPYRIGHT,
+      "License MIT: <https://opensource.org/license/mit>.",
+      "This is free software: you are free to change and redistribute it.",
+      "There is NO WARRANTY, to the extent permitted by law.",
+  };
+}
 
 }  // namespace
 
-// --help and --version, as a whole tail: the answer, or nothing for any
-// other tail.
-std::optional<std::vector<std::string>> option_answer(const ProgramTexts& texts,
-                                                      std::string_view command_tail) {
-  std::string tail(command_tail.substr(0, command_tail.find('\r')));
-  tail.erase(0, tail.find_first_not_of(' '));
-  tail.erase(tail.find_last_not_of(' ') + 1);
-  if (tail == "--version")
-    return std::vector<std::string>{std::string(texts.program_name) + " " +
-                                    std::string(texts.version) + " (" +
-                                    std::string(texts.build_date) + ")"};
-  if (tail != "--help") return std::nullopt;
-  PlainLines help;
-  write_usage(help, texts);
-  std::vector<std::string> lines = help.lines();
-  lines.emplace_back(kEnvironmentLine);
-  return lines;
+std::vector<std::string> option_answer(const ProgramTexts& texts, OptionAnswer option) {
+  if (option == OptionAnswer::Version) return version_lines(texts);
+  return help_lines(texts);
 }
 
 }  // namespace bbs

@@ -1,8 +1,10 @@
 #include "run_context.h"
 
+#include "command_line.h"
 #include "console.h"
 #include "error_log.h"
 #include "numeric_value.h"
+#include "operator_note.h"
 #include "single.h"
 #include "stops.h"
 #include "text_output.h"
@@ -15,9 +17,9 @@ std::string environment_value(const Platform& platform, std::string_view name) {
   return platform.environment->get(name).value_or("");
 }
 
-[[noreturn]] void show_usage(Console& console, const ProgramTexts& texts) {
+[[noreturn]] void show_usage(Console& console, const ProgramTexts& texts, std::string reason) {
   write_usage(console, texts);
-  end_run(kExitUsage, "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
+  end_run(kExitUsage, std::move(reason));
 }
 
 bool ends_in_separator(std::string_view path) {
@@ -25,13 +27,16 @@ bool ends_in_separator(std::string_view path) {
 }
 
 // A home directory typed without its final separator would have every file
-// name run into its last component ("/srv/bbsError.log"). A drive alone
-// ("C:") is that drive's current directory, which a separator would change.
-std::string home_directory(const Platform& platform) {
+// name run into its last component ("/srv/bbsError.log"), so it must name a
+// directory, which then gets its separator. A drive alone ("C:") is that
+// drive's current directory, which a separator would change.
+std::string home_directory(const Platform& platform, Console& console) {
   std::string home = environment_value(platform, "HOMEPATH");
   if (home.empty() || ends_in_separator(home) || home.back() == ':') return home;
-  if (!platform.files->is_directory(home)) return home;
-  return home + "\\";
+  if (platform.files->is_directory(home)) return home + "\\";
+  std::string reason = "HOMEPATH \"" + printable_path(home) + "\" names no directory";
+  write_line(console, {"\n", reason, "\n", "\a"});
+  end_run(kExitForeseenStop, reason);
 }
 
 }  // namespace
@@ -40,6 +45,12 @@ void write_usage(LineSink& sink, const ProgramTexts& texts) {
   write_line(sink, {"\n", "Correct Syntax is:", "\n"});
   write_line(sink, {ZoneAdvance{}, texts.first_usage_line});
   write_line(sink, {ZoneAdvance{}, texts.second_usage_line, "\n"});
+}
+
+std::string node_number_fault(const RunContext& context) {
+  double node = numeric_value(context.node_id);
+  if (node >= 1 && node == static_cast<double>(static_cast<long long>(node))) return "";
+  return "WCNODEID \"" + printable(context.node_id) + "\" is not a node number";
 }
 
 std::string argument_text(std::string_view command_tail) {
@@ -65,13 +76,22 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   set_text_colour(console, 14);
   if (texts.clears_screen) clear_screen(console);
 
-  context.node_id = environment_value(platform, "WCNODEID");
-  context.home_path = home_directory(platform);
-  context.data_path = context.home_path + "Data\\";
-
-  context.mode = to_single(numeric_value(argument_text(command_tail)) - 1);
-  if (!(context.mode >= 0 && context.mode <= 1)) show_usage(console, texts);
+  CommandLine line = read_command_line(command_tail);
+  if (!line.refused_word.empty())
+    show_usage(console, texts,
+               "\"" + printable(line.refused_word) +
+                   "\" is not an option: the options are --dry-run, --help and --version");
+  context.dry_run = line.dry_run;
+  context.mode = to_single(numeric_value(argument_text(line.argument_tail)) - 1);
+  if (!(context.mode >= 0 && context.mode <= 1))
+    show_usage(console, texts,
+               "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
   context.field_selector = context.mode == 0 ? FieldSelector::State : FieldSelector::Memo2;
+
+  // Before the node number, whose stop writes Error.log in the home.
+  context.node_id = environment_value(platform, "WCNODEID");
+  context.home_path = home_directory(platform, console);
+  context.data_path = context.home_path + "Data\\";
 
   if (context.node_id.empty()) log_error_and_stop(context, "*** WCNODEID Not Set! ***");
   return context;

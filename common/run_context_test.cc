@@ -18,7 +18,9 @@ const ProgramTexts kTexts{"24th Feb 93",
                           "Tarvendo",
                           "TARVENDO 1    / for @STATE@ field or",
                           "TARVENDO 2    / for @MEMO2@ usage.",
-                          true};
+                          true,
+                          "",
+                          ""};
 
 // The context that reached the run flow, if any.
 RunContext reached;
@@ -73,12 +75,12 @@ TEST(StartUp, RefusedArgumentsShowTheUsageAndTouchNoFile) {
 TEST(StartUp, TakesTheEnvironmentAsItIs) {
   FakeHost host;
   host.environment.variables["WCNODEID"] = " 7 ";
-  host.environment.variables["HOMEPATH"] = "C:\\Bbs";
+  host.environment.variables["HOMEPATH"] = "C:\\Bbs\\";
   start(host, "1");
   ASSERT_TRUE(flow_ran);
   EXPECT_EQ(reached.node_id, " 7 ");
-  EXPECT_EQ(reached.home_path, "C:\\Bbs");
-  EXPECT_EQ(reached.data_path, "C:\\BbsData\\");
+  EXPECT_EQ(reached.home_path, "C:\\Bbs\\");
+  EXPECT_EQ(reached.data_path, "C:\\Bbs\\Data\\");
   EXPECT_EQ(reached.program_name, "Tarvendo");
   EXPECT_EQ(reached.build_date, "24th Feb 93");
 }
@@ -88,15 +90,30 @@ TEST(StartUp, AHomePathNamingADirectoryGetsItsFinalSeparator) {
     const char* home;
     const char* taken;
   };
-  for (const Case& c :
-       {Case{"BBS", "BBS\\"}, Case{"BBS/Data", "BBS/Data\\"}, Case{"BBS\\", "BBS\\"},
-        Case{"BBS/", "BBS/"}, Case{"BB", "BB"}, Case{"C:", "C:"}}) {
+  for (const Case& c : {Case{"BBS", "BBS\\"}, Case{"BBS/Data", "BBS/Data\\"},
+                        Case{"BBS\\", "BBS\\"}, Case{"BBS/", "BBS/"}, Case{"C:", "C:"}}) {
     FakeHost host;
     host.environment.variables["HOMEPATH"] = c.home;
     start(host, "1");
     ASSERT_TRUE(flow_ran) << c.home;
     EXPECT_EQ(reached.home_path, c.taken) << c.home;
     EXPECT_EQ(reached.data_path, std::string(c.taken) + "Data\\") << c.home;
+  }
+}
+
+// Without its separator a HOMEPATH must name a directory: any other text
+// would have the names run into it, beside the BBS.
+TEST(StartUp, AHomePathThatNamesNoDirectoryStopsTheRunAndTouchesNoFile) {
+  for (const char* home : {"BB", "BBS/Data/AllUsers.dat", "BBS/nosuch"}) {
+    FakeHost host;
+    host.environment.variables["HOMEPATH"] = home;
+    host.files.put("BBS/Data/AllUsers.dat", "x");
+    EXPECT_EQ(start(host, "1"), kExitForeseenStop) << home;
+    EXPECT_FALSE(flow_ran) << home;
+    EXPECT_EQ(host.terminal.errors,
+              "tarvendo: HOMEPATH \"" + std::string(home) + "\" names no directory\n");
+    EXPECT_EQ(host.files.opens(), 0) << home;
+    EXPECT_FALSE(host.files.exists("BBS/Error.log"));
   }
 }
 

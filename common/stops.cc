@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "operator_note.h"
 #include "text_output.h"
 
 namespace bbs {
@@ -69,6 +70,48 @@ std::string location_words(Location location) {
   return std::string(site_words(location.site)) + ", " + std::string(step_words(location.step));
 }
 
+namespace {
+
+// Whether the file system's latest account tells of this failure: one that
+// no system call gave (a bad position, a short write) has none of its own.
+bool told_by(const SystemAccount& account, Failure failure) {
+  if (account.kind == FsError::None) return false;
+  return failure == failure_of_transfer(account.kind) ||
+         failure == failure_of_opening(account.kind, OpeningKind::Shared) ||
+         failure == failure_of_opening(account.kind, OpeningKind::Output) ||
+         failure == failure_of_removal(account.kind);
+}
+
+// What the run knows better than the system's words; empty when nothing.
+std::string known_cause(const RunContext& context, Failure failure, Location location) {
+  if (location.site == Site::BatchFile && location.step == Step::Open &&
+      failure == Failure::PermissionDenied)
+    return "another run is writing the batch file in this home";
+  bool node_file = location.site == Site::NodeFileHome || location.site == Site::NodeFileData;
+  if (node_file && failure == Failure::BadRecordNumber) return node_number_fault(context);
+  if (context.home_path.empty() && failure == Failure::PathNotFound)
+    return std::string(kNoHomePath);
+  return "";
+}
+
+}  // namespace
+
+// The operator's line: the message, the file as the system was given it and
+// why, beside the step and the code of the fatal report.
+std::string failure_account(const RunContext& context, Failure failure, Location location) {
+  SystemAccount account = context.platform.files->last_failure();
+  std::string step = std::string(step_words(location.step)) + "; " + location_text(location);
+  std::string cause = known_cause(context, failure, location);
+  if (!told_by(account, failure)) {
+    std::string line = std::string(failure_message(failure));
+    if (!cause.empty()) line += ": " + cause;
+    return line + " (" + location_words(location) + "; " + location_text(location) + ")";
+  }
+  if (cause.empty()) cause = printable_path(account.reason);
+  return std::string(failure_message(failure)) + ": " + printable_path(account.path) + ": " +
+         cause + " (" + step + ")";
+}
+
 void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {
   std::string module;
   for (char c : context.program_name)
@@ -77,9 +120,7 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
   write_line(console, {});
   write_line(console, {failure_message(failure), " in ", "module ", module, " at address ",
                        location_text(location)});
-  end_run(kExitUnforeseenFailure, std::string(failure_message(failure)) + " (" +
-                                      location_words(location) + "; " + location_text(location) +
-                                      ")");
+  end_run(kExitUnforeseenFailure, failure_account(context, failure, location));
 }
 
 // A job that is not in the terminal's foreground would be stopped at the

@@ -58,6 +58,11 @@ std::string location_text(Location location);
 // The file and the step in words: "Data\AllUsers.dat, opening".
 std::string location_words(Location location);
 
+// The operator's line for an unforeseen failure: the message, the absolute
+// path the system was given and its reason (or the cause the run knows
+// better), the step and the location code.
+std::string failure_account(const RunContext& context, Failure failure, Location location);
+
 [[noreturn]] void unforeseen_failure_stop(const RunContext& context, Failure failure,
                                           Location location);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "byte_file.h"
+#include "console.h"
 #include "fakes.h"
 #include "program.h"
 
@@ -28,7 +29,7 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
   host.terminal.input_terminal = true;
   host.terminal.is_terminal = true;
   host.terminal.cursor = CursorPosition{1, 1};
-  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false};
+  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false, "", ""};
   EXPECT_EQ(host.run(texts, "1", failing_flow), kExitUnforeseenFailure);
   EXPECT_EQ(host.terminal.keys_waited, 1);
   // The cursor waits right after the prompt, not on the row below it.
@@ -43,7 +44,7 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
 TEST(UnforeseenFailure, RedirectedDoesNotWait) {
   FakeHost host;
   host.terminal.input_terminal = true;
-  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false};
+  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false, "", ""};
   EXPECT_EQ(host.run(texts, "1", failing_flow), kExitUnforeseenFailure);
   EXPECT_EQ(host.terminal.keys_waited, 0);
   EXPECT_EQ(host.terminal.written,
@@ -51,6 +52,90 @@ TEST(UnforeseenFailure, RedirectedDoesNotWait) {
   EXPECT_EQ(host.terminal.errors,
             "ruskelby: Path not found (ConfDesc.dat, the existence test; "
             "0003:0001)\n");
+}
+
+// The file system's account of its latest failure, as a platform keeps it.
+class AccountingFileSystem : public testing::MemoryFileSystem {
+ public:
+  SystemAccount account;
+  SystemAccount last_failure() override { return account; }
+};
+
+struct AccountCase {
+  const char* what;
+  SystemAccount account;
+  Failure failure;
+  Location location;
+  const char* node_id;
+  const char* home_path;
+  const char* line;
+};
+
+TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
+  const AccountCase cases[] = {
+      {"the system's reason",
+       {FsError::AccessDenied, "/srv/bbs/Data/AllUsers.dat", "Permission denied"},
+       Failure::PathFileAccessError,
+       {Site::UserFile, Step::Open},
+       "1",
+       "/srv/bbs/",
+       "Path/File access error: /srv/bbs/Data/AllUsers.dat: Permission denied "
+       "(opening; 0004:0003)"},
+      {"a short write has no account of its own",
+       {FsError::AccessDenied, "/srv/bbs/x", "Permission denied"},
+       Failure::DiskFull,
+       {Site::UserFile, Step::Write},
+       "1",
+       "/srv/bbs/",
+       "Disk full (Data\\AllUsers.dat, writing; 0004:0006)"},
+      {"another run holds the batch file",
+       {FsError::ShareViolation, "/srv/bbs/PreScan.new", "Resource temporarily unavailable"},
+       Failure::PermissionDenied,
+       {Site::BatchFile, Step::Open},
+       "1",
+       "/srv/bbs/",
+       "Permission denied: /srv/bbs/PreScan.new: "
+       "another run is writing the batch file in this home (opening; 0007:0003)"},
+      {"a node number that is none",
+       {},
+       Failure::BadRecordNumber,
+       {Site::NodeFileHome, Step::Read},
+       "x",
+       "/srv/bbs/",
+       "Bad record number: WCNODEID \"x\" "
+       "is not a node number (NodeInfo.dat, reading; 0005:0005)"},
+      {"no HOMEPATH",
+       {FsError::PathNotFound, "/root/Data/AllUsers.dat", "No such file or directory"},
+       Failure::PathNotFound,
+       {Site::UserFile, Step::Test},
+       "1",
+       "",
+       "Path not found: /root/Data/AllUsers.dat: HOMEPATH is empty or not set, so the files are "
+       "looked for in the current directory (the existence test; 0004:0001)"},
+      {"a control byte in the path",
+       {FsError::PathNotFound, "/srv/b\x1b[2Jbs/ConfDesc.dat", "No such file or directory"},
+       Failure::PathNotFound,
+       {Site::ConferenceFile, Step::Test},
+       "1",
+       "/srv/b\x1b[2Jbs/",
+       "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
+       "directory (the existence test; 0003:0001)"},
+      {"a Windows path keeps its separators", {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat",
+       "Path not found"}, Failure::PathNotFound, {Site::ConferenceFile, Step::Test}, "1",
+       "Z:\\bbs\\", "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
+       "test; 0003:0001)"},
+  };
+  for (const AccountCase& c : cases) {
+    FakeHost host;
+    AccountingFileSystem files;
+    files.account = c.account;
+    StreamConsole console(host.terminal);
+    RunContext context = testing::context_for(host, console);
+    context.platform.files = &files;
+    context.node_id = c.node_id;
+    context.home_path = c.home_path;
+    EXPECT_EQ(failure_account(context, c.failure, c.location), c.line) << c.what;
+  }
 }
 
 TEST(LocationWords, NameTheFileAndTheStep) {

@@ -62,7 +62,8 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
     }
   }
   users.close();
-  log_error_and_stop(context, "*** Can't Find Current Callers Record!! ***");
+  log_error_and_stop(context, "*** Can't Find Current Callers Record!! ***",
+                     node_number_fault(context));
 }
 
 }  // namespace bbs

@@ -12,6 +12,15 @@ const ProgramTexts kRuskelbyTexts = {
     "RUSKELBY 1    / Using @STATE@ field or",
     "RUSKELBY 2    / for @MEMO2@ usage.",
     false,
+    "Find the caller on this node in NodeInfo.dat, find the first user record with\n"
+    "his name, and move its prescan status one step: AM to PM, PM to NO, anything\n"
+    "else to AM. The new status is written back, noted in the node's activity log\n"
+    "and told to the caller.",
+    "  NodeInfo.dat        read: the caller's name and place (else Data\\NodeInfo.dat)\n"
+    "  ConfDesc.dat        read: its size gives the user record length\n"
+    "  Data\\AllUsers.dat   read: the names; written: the caller's status (3 bytes)\n"
+    "  Activity.NNN        the node's activity log (NNN: WCNODEID in three digits)\n"
+    "  Error.log           one entry on every foreseen stop",
 };
 
 void run_ruskelby(const RunContext& context) {

@@ -14,6 +14,25 @@ Rotation rotation_of(std::string_view status) {
   return {"Morning PreScanned Packets Enabled", "AM"};
 }
 
+namespace {
+
+// The caller is told as usual; the screen then says what was not done.
+void show_dry_rotation(const RunContext& context, CallerRecord& caller, std::string_view status) {
+  Console& console = *context.console;
+  Rotation rotation = rotation_of(status);
+  caller.users.close();
+  write_line(console, {ZoneAdvance{}, rotation.console_message});
+  write_line(console, {});
+  std::string field = context.field_selector == FieldSelector::State ? "@STATE@" : "@MEMO2@";
+  write_line(console, {"Dry run: nothing written."});
+  write_line(console, {"The ", field, " status of user record ",
+                       std::to_string(static_cast<long long>(caller.record)), " would go from `",
+                       status, "' to `", rotation.new_status, "'."});
+  set_text_colour(console, 7);
+}
+
+}  // namespace
+
 void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   Console& console = *context.console;
   double field = status_field(context);
@@ -22,6 +41,7 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   // have changed the status since.
   std::string status =
       read_length_prefixed_field(caller.users, caller.record, record_length, field);
+  if (context.dry_run) return show_dry_rotation(context, caller, status);
   TextFile log = open_activity_log(context);
   Rotation rotation = rotation_of(status);
 

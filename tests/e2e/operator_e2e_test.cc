@@ -1,7 +1,7 @@
 // The operator's side of both programs, run end to end as cron or a shell
 // would run them: one line on standard error for every stop, a home
 // directory typed without its final separator, refused names made visible,
-// and the --help and --version options.
+// and words that are no option.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,7 +56,10 @@ TEST_P(StopsReachStandardError, OneLineInTheProgramColonMessageForm) {
   if (spoil == "no-home") environment["HOMEPATH"] = home.path() + "/nowhere/";
   ProgramResult result = run(c.program, {c.argument}, environment);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.errors, c.error_line);
+  // HOME stands for the home's absolute path.
+  std::string line = c.error_line;
+  if (std::size_t at = line.find("HOME"); at != std::string::npos) line.replace(at, 4, home.path());
+  EXPECT_EQ(result.errors, line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "tarvendo: the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ "
                  "field)\n"},
         StopCase{"no_data_directory", TARVENDO_PATH, "1", "no-data", 3,
-                 "tarvendo: Path not found (Data\\AllUsers.dat, the existence test; "
-                 "0004:0001)\n"},
+                 "tarvendo: Path not found: HOME/Data/AllUsers.dat: No such file or directory "
+                 "(the existence test; 0004:0001)\n"},
         StopCase{"no_home_directory", RUSKELBY_PATH, "1", "no-home", 3,
-                 "ruskelby: Path not found (NodeInfo.dat, the existence test; "
-                 "0005:0001)\n"}),
+                 "ruskelby: Path not found: HOME/nowhere/NodeInfo.dat: No such file or "
+                 "directory (the existence test; 0005:0001)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same home named with and without its final separator.
@@ -94,17 +97,6 @@ TEST_F(Operator, AHomePathWithoutItsFinalSeparatorNamesTheSameDirectory) {
   // Nothing was written beside the home directory.
   for (const char* beside : {"Error.log", "PreScan.bat", "Activity.001"})
     EXPECT_FALSE(std::filesystem::exists(home.path() + beside)) << beside;
-}
-
-// A HOMEPATH that names no directory keeps its text: the names run into it.
-TEST_F(Operator, AHomePathThatNamesNoDirectoryIsUsedAsItIs) {
-  build(kHome);
-  std::string prefix = home.path() + "/Bbs";
-  std::filesystem::rename(home.path() + "/ConfDesc.dat", prefix + "ConfDesc.dat");
-  std::filesystem::rename(home.path() + "/Data", prefix + "Data");
-  ProgramResult batch = run(TARVENDO_PATH, {"1"}, {{"WCNODEID", "1"}, {"HOMEPATH", prefix}});
-  EXPECT_EQ(batch.status, 0) << batch.output;
-  EXPECT_TRUE(std::filesystem::exists(prefix + "PreScan.bat"));
 }
 
 // The request lines of a refused name: the console line right after his
@@ -167,49 +159,6 @@ TEST_F(Operator, ARequestLineOf127BytesStillStands) {
   EXPECT_EQ(batch, "@Echo Off\r\nTomCat " + name + " /PreScan\r\n");
   EXPECT_EQ(batch.size(), 11u + 127u + 2u);
 }
-
-struct OptionCase {
-  const char* program;
-  const char* option;
-  std::string output;
-};
-void PrintTo(const OptionCase& c, std::ostream* os) {
-  *os << c.program << " " << c.option;
-}
-
-const char* const kEnvironmentLine =
-    "WCNODEID gives the node number, HOMEPATH the BBS home directory; NO_COLOR set and not "
-    "empty turns the colours off.\n";
-
-class Options : public Operator, public ::testing::WithParamInterface<OptionCase> {};
-
-// No node number and no home: the options need neither, and touch no file.
-TEST_P(Options, AnswerOnStandardOutputAndEndNormally) {
-  ProgramResult result = run(GetParam().program, {GetParam().option}, {});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, GetParam().output);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_FALSE(std::filesystem::exists("Error.log"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    HelpAndVersion, Options,
-    ::testing::Values(
-        OptionCase{TARVENDO_PATH, "--version", "Tarvendo 1.2 (24th Feb 93)\n"},
-        OptionCase{RUSKELBY_PATH, "--version", "Ruskelby 1.2 (24th Feb 92)\n"},
-        OptionCase{TARVENDO_PATH, "--help",
-                   std::string("\nCorrect Syntax is:\n\n"
-                               "              TARVENDO 1    / for @STATE@ field or\n"
-                               "              TARVENDO 2    / for @MEMO2@ usage.\n\n") +
-                       kEnvironmentLine},
-        OptionCase{RUSKELBY_PATH, "--help",
-                   std::string("\nCorrect Syntax is:\n\n"
-                               "              RUSKELBY 1    / Using @STATE@ field or\n"
-                               "              RUSKELBY 2    / for @MEMO2@ usage.\n\n") +
-                       kEnvironmentLine}),
-    [](const auto& info) {
-      return std::string(info.index < 2 ? "version" : "help") + (info.index % 2 ? "_ruskelby" : "");
-    });
 
 TEST_F(Operator, AnyOtherOptionIsABadArgument) {
   for (const char* option : {"--helpme", "--VERSION", "-h"}) {

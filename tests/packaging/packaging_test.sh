@@ -58,8 +58,74 @@ renders_cleanly() {
   fi
 }
 
+# The pages as man shows them hold the names of the user record's fields,
+# @STATE@ and @MEMO2@, as written.
+pages_keep_field_names() {
+  mandir=$1
+  for program in tarvendo ruskelby; do
+    LC_ALL=C.UTF-8 man --nh --nj -l "$mandir/$program.1.gz" 2>/dev/null |
+      sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' | tr -s ' \n' '  ' >"$work/$program.txt"
+    for words in '1 the @STATE@ field;' '2 the @MEMO2@ field.' \
+                 'A value of exactly 1 selects @STATE@; any other value from 1 to 2, such as 1.5, selects @MEMO2@.'; do
+      grep -qF -- "$words" "$work/$program.txt" ||
+        fail "$mandir/$program.1.gz does not show \"$words\""
+    done
+  done
+}
+
+# The operator's examples in DOCDIR/examples, naming the programs in BINDIR:
+# the systemd units pass systemd-analyze, the logrotate file logrotate, and
+# a rotation keeps the logs' bytes and leaves the rotated ones alone.
+check_examples() {
+  docdir=$1 bindir=$2 root=${3:-}
+  examples=$docdir/examples
+  for file in README crontab logrotate tarvendo@.service tarvendo@.timer run-dos; do
+    [ -f "$examples/$file" ] || fail "$examples/$file is not installed"
+  done
+  [ -x "$examples/run-dos" ] || fail "$examples/run-dos is not executable"
+  if grep -n '@BBS_[A-Z_]*@\|/usr/local/bin/tarvendo' "$examples"/* >"$work/stray"; then
+    fail "the examples in $examples keep a placeholder or name another directory:"
+    cat "$work/stray" >&2
+  fi
+  grep -qF "$bindir/tarvendo 1 " "$examples/tarvendo@.service" ||
+    fail "tarvendo@.service does not call $bindir/tarvendo"
+
+  units=$work/units-$(basename "$bindir")
+  mkdir -p "$units"
+  cp "$examples/tarvendo@.service" "$examples/tarvendo@.timer" "$units/"
+  # The units run the installed program; its page is the timer's documentation.
+  sed -i "s|$bindir/tarvendo|$root$bindir/tarvendo|" "$units/tarvendo@.service"
+  MANPATH=$docdir/../../man systemd-analyze verify \
+    "$units/tarvendo@srv-bbs.service" "$units/tarvendo@srv-bbs.timer" >"$work/units.log" 2>&1 ||
+    { cat "$work/units.log" >&2; fail "systemd-analyze does not pass the units in $examples"; }
+  [ -s "$work/units.log" ] && { cat "$work/units.log" >&2; fail "systemd-analyze warns about the units"; }
+
+  home=$work/rotated-$(basename "$bindir")
+  mkdir -p "$home"
+  printf '      * PRESCAN Status Changed to `PM'"'"'\r\n' >"$home/Activity.001"
+  printf -- '-----\r\n09:15 Tarvendo Version 1.2 on 24-02-93\r\n' >"$home/Error.log"
+  printf 'old\r\n' >"$home/Activity.001.1"
+  cp "$home/Activity.001" "$work/activity.before"
+  cp "$home/Error.log" "$work/error.before"
+  sed "s|/srv/bbs|$home|g" "$examples/logrotate" >"$work/logrotate.conf"
+  chmod 644 "$work/logrotate.conf"
+  logrotate -d -s "$work/logrotate.state" "$work/logrotate.conf" >"$work/logrotate.log" 2>&1 ||
+    { cat "$work/logrotate.log" >&2; fail "logrotate -d refuses $examples/logrotate"; }
+  grep -q '^error' "$work/logrotate.log" && { cat "$work/logrotate.log" >&2; fail "logrotate -d reports errors"; }
+  logrotate -f -s "$work/logrotate.state" "$work/logrotate.conf" >>"$work/logrotate.log" 2>&1 ||
+    { cat "$work/logrotate.log" >&2; fail "logrotate cannot rotate by $examples/logrotate"; }
+  cmp -s "$work/activity.before" "$home/Activity.001.1" ||
+    fail "the rotated activity log is not the log as it was, CR LF and all"
+  cmp -s "$work/error.before" "$home/Error.log.1" ||
+    fail "the rotated Error.log is not the log as it was"
+  [ "$(cat "$home/Activity.001.2")" = "$(printf 'old\r')" ] ||
+    fail "an earlier rotation was not kept as the second"
+  [ -e "$home/Activity.001.1.1" ] && fail "logrotate rotated a rotated log"
+  rm -rf "$home"
+}
+
 check_install() {
-  need man faketime readelf zcat
+  need man faketime readelf zcat systemd-analyze logrotate
   "$source/tests/support/tidy-clock-segments"
   prefix=$work/prefix
   "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
@@ -76,6 +142,8 @@ check_install() {
     renders_cleanly "$page"
   done
   pages_name_bindir "$prefix/share/man/man1" "$prefix/bin"
+  pages_keep_field_names "$prefix/share/man/man1"
+  check_examples "$prefix/share/doc/prescan-tools" "$prefix/bin"
   check_stripped_install
 
   # The README's sample run, on the installed programs, in a morning: Ann
@@ -129,7 +197,7 @@ pages_name_bindir() {
   [ "$call" = "$bindir/ruskelby" ] || fail "ruskelby.1 calls '$call', not $bindir/ruskelby"
   path=$(zcat "$mandir/tarvendo.1.gz" | sed -n 's/^PATH=//p')
   [ "$path" = "$cron_path" ] || fail "tarvendo.1's crontab has PATH=$path, not $cron_path"
-  if zcat "$mandir"/*.gz | grep -n '/usr/local\|@[A-Z_]*@' >"$work/stray"; then
+  if zcat "$mandir"/*.gz | grep -n '/usr/local\|@BBS_[A-Z_]*@' >"$work/stray"; then
     fail "the pages in $mandir name another directory or keep a placeholder:"
     cat "$work/stray" >&2
   fi
@@ -169,7 +237,8 @@ check_crontab() {
   printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/run-dos.calls" >"$work/stub/run-dos"
   chmod 755 "$work/stub/run-dos"
   zcat "$prefix/share/man/man1/tarvendo.1.gz" >"$work/tarvendo.1"
-  for document in "$source/README.md" "$work/tarvendo.1"; do
+  for document in "$source/README.md" "$work/tarvendo.1" \
+                  "$prefix/share/doc/prescan-tools/examples/crontab"; do
     job=$(crontab_job "$document")
     if [ "$(printf '%s\n' "$job" | grep -c .)" -ne 1 ]; then
       fail "$document shows not exactly one crontab line: $job"
@@ -265,7 +334,7 @@ copy_tree() {
 }
 
 check_package() {
-  need dpkg-buildpackage dpkg-source dh dpkg-deb lintian man readelf
+  need dpkg-buildpackage dpkg-source dh dpkg-deb lintian man readelf systemd-analyze logrotate
   arch=$(dpkg --print-architecture)
   tree=$work/src/prescan-tools-$version
   copy_tree "$source" "$tree"
@@ -289,7 +358,13 @@ check_package() {
   dpkg-deb -c "$dbgsym" | awk '{print $6}' >"$work/dbgsym-contents"
   for file in ./usr/bin/tarvendo ./usr/bin/ruskelby \
               ./usr/share/man/man1/tarvendo.1.gz ./usr/share/man/man1/ruskelby.1.gz \
-              ./usr/share/doc/prescan-tools/copyright; do
+              ./usr/share/doc/prescan-tools/copyright \
+              ./usr/share/doc/prescan-tools/examples/README \
+              ./usr/share/doc/prescan-tools/examples/crontab \
+              ./usr/share/doc/prescan-tools/examples/logrotate \
+              ./usr/share/doc/prescan-tools/examples/tarvendo@.service \
+              ./usr/share/doc/prescan-tools/examples/tarvendo@.timer \
+              ./usr/share/doc/prescan-tools/examples/run-dos; do
     grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
   done
 
@@ -315,6 +390,8 @@ check_package() {
       fail "the debug-symbols package lacks $program (build id $id)"
   done
   pages_name_bindir "$work/root/usr/share/man/man1" /usr/bin
+  pages_keep_field_names "$work/root/usr/share/man/man1"
+  check_examples "$work/root/usr/share/doc/prescan-tools" /usr/bin "$work/root"
   cmp -s "$source/debian/copyright" "$work/root/usr/share/doc/prescan-tools/copyright" ||
     fail "the package's copyright is not debian/copyright"
 

@@ -44,8 +44,11 @@ class FakeTerminal : public Terminal {
   std::string plain_output;  // plain lines, each ended by "\n"
   std::string errors;        // lines on standard error, each ended by "\n"
   bool escapes = true;
-  void plain_line(StandardStream stream, std::string_view text) override {
+  bool refuse_plain_output = false;  // standard output as a full device
+  bool plain_line(StandardStream stream, std::string_view text) override {
+    if (stream == StandardStream::Output && refuse_plain_output) return false;
     (stream == StandardStream::Output ? plain_output : errors) += std::string(text) + "\n";
+    return true;
   }
   bool takes_escapes() override {
     return escapes;

@@ -1,0 +1,39 @@
+# Included by the install-time writers of the pages and the operator's
+# examples: the directories of this install (`cmake --install --prefix` may
+# move them) and the one way their @NAME@ placeholders are filled in.
+foreach(dir BINDIR DOCDIR)
+  if(IS_ABSOLUTE "${BBS_INSTALL_${dir}}")
+    set(bbs_${dir} "${BBS_INSTALL_${dir}}")
+  else()
+    set(bbs_${dir} "${CMAKE_INSTALL_PREFIX}/${BBS_INSTALL_${dir}}")
+  endif()
+endforeach()
+# Cron's own search path already holds the system's directories.
+if(bbs_BINDIR STREQUAL "/usr/bin" OR bbs_BINDIR STREQUAL "/bin")
+  set(bbs_CRON_PATH "/usr/bin:/bin")
+else()
+  set(bbs_CRON_PATH "${bbs_BINDIR}:/usr/bin:/bin")
+endif()
+
+# Only these are filled in: the texts' own @WORDS@, the names of the user
+# record's fields, stand as written.
+function(bbs_fill_in_paths text_var)
+  set(text "${${text_var}}")
+  string(REPLACE "@BBS_BINDIR@" "${bbs_BINDIR}" text "${text}")
+  string(REPLACE "@BBS_CRON_PATH@" "${bbs_CRON_PATH}" text "${text}")
+  string(REPLACE "@BBS_EXAMPLES_DIR@" "${bbs_DOCDIR}/examples" text "${text}")
+  set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Writes each source into the stage folder, its name without a final .in,
+# with the paths of this install filled in.
+function(bbs_write_filled_in stage)
+  file(MAKE_DIRECTORY "${stage}")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(name "${source}" NAME)
+    string(REGEX REPLACE "\\.in$" "" name "${name}")
+    file(READ "${source}" text)
+    bbs_fill_in_paths(text)
+    file(WRITE "${stage}/${name}" "${text}")
+  endforeach()
+endfunction()
