@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "control_codes.h"
+
 namespace bbs {
 
 namespace {
@@ -65,9 +67,9 @@ void TextFile::take_back(std::uint64_t at, std::size_t put) {
 }
 
 void TextFile::write_text(std::string_view bytes) {
-  // Without a control code every byte counts a column: taken a buffer's room
+  // Without a control character every byte counts a column: taken a buffer's room
   // at a time.
-  if (!holds_control_code(bytes)) {
+  if (!holds_control_character(bytes)) {
     while (!bytes.empty()) {
       std::size_t room =
           appending_ || held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
@@ -83,7 +85,7 @@ void TextFile::write_text(std::string_view bytes) {
     held_ += c;
     if (c == '\r') {
       column_ = 0;
-    } else if (static_cast<unsigned char>(c) >= 32) {
+    } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
       ++column_;
     }
     if (held_.size() >= buffer_size_ && !appending_) flush();
