@@ -24,10 +24,11 @@ constexpr std::uint8_t kFormFeed = 12;
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kCursorRight = 28;
 constexpr std::uint8_t kCursorLeft = 29;
+constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
-// Cursor up, as a text to write: a line that ends with it leaves the next
-// line to cover it.
-inline constexpr char kCursorUp[] = "\x1e";
+// Cursor up as a text to write: a line that ends with it leaves the next line
+// to cover it.
+inline constexpr char kCursorUpText[] = {static_cast<char>(kCursorUp), '\0'};
 
 enum class ConsoleAction {
   kGlyph,  // shown at the cursor, which moves one column right
@@ -59,7 +60,7 @@ constexpr ConsoleAction console_action(std::uint8_t byte) {
       return ConsoleAction::kCursorRight;
     case kCursorLeft:
       return ConsoleAction::kCursorLeft;
-    case kCursorUp[0]:
+    case kCursorUp:
       return ConsoleAction::kCursorUp;
     case kCursorDown:
       return ConsoleAction::kCursorDown;

@@ -55,7 +55,7 @@ TEST(ConsoleActions, OnlyCodes10And13EndALine) {
 }
 
 TEST(ConsoleActions, TheCursorUpTextIsTheOneByte30) {
-  EXPECT_EQ(std::string(kCursorUp), std::string(1, '\x1e'));
+  EXPECT_EQ(std::string(kCursorUpText), std::string(1, '\x1e'));
 }
 
 struct ControlCharacterCase {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"blanks", std::string(20, ' '), false},
                       TextCase{"top_bit_set", "\x80\x8a\x9e\xff\xa0\x81\x8d", false},
                       TextCase{"top_bit_set_word", "\x80\x8a\x9e\xff\xa0\x81\x8d\x87", false},
-                      TextCase{"cursor_up_alone", kCursorUp, true},
+                      TextCase{"cursor_up_alone", kCursorUpText, true},
                       TextCase{"short_code_last", "abc\a", true},
                       TextCase{"word_code_first",
                                "\x1f"

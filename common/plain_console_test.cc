@@ -37,9 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, PlainLines,
     ::testing::Values(
         // The progress line: the next line covers it, as on the screen.
-        PlainCase{"cursor_up_last", "Checking Ann" + std::string(20, ' ') + kCursorUp,
+        PlainCase{"cursor_up_last", "Checking Ann" + std::string(20, ' ') + kCursorUpText,
                   "Checking Ann" + std::string(20, ' ') + "\r"},
-        PlainCase{"cursor_up_inside", std::string("a") + kCursorUp + "b", "ab\r\n"},
+        PlainCase{"cursor_up_inside", std::string("a") + kCursorUpText + "b", "ab\r\n"},
         PlainCase{"line_feed_and_return", "a\nb\rc", "a\r\nb\r\nc\r\n"},
         PlainCase{"bell", "\a", "\a\r\n"}, PlainCase{"tab", "a\tb", "a       b\r\n"},
         PlainCase{"tab_at_a_stop", "12345678\tb", "12345678        b\r\n"},

@@ -172,8 +172,8 @@ std::string field_text(const std::string& file, double record, double record_len
 void check_ruskelby_write(const FakeHost& fake, const Host& host, const std::string& before) {
   std::string after = fake.files.contents(kUsers);
   float mode = bbs::to_single(bbs::numeric_value(bbs::argument_text(host.tail)) - 1);
-  double status_at = mode == 0 ? bbs::StateField : bbs::Memo2Field;
-  bbs::UserFileGeometry geometry = bbs::measure_record_length(host.conferences->size());
+  double status_at = mode == 0 ? bbs::kStateField : bbs::kMemo2Field;
+  bbs::UserFileGeometry geometry = bbs::measure_user_file_geometry(host.conferences->size());
   float count = bbs::count_user_records(before.size(), geometry.record_length);
   const std::string prefix = "      * PRESCAN Status Changed to `";
   std::string log = fake.files.contents(activity_path(host.node_id));
