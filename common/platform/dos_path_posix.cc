@@ -1,14 +1,16 @@
+// The DOS path lookup on a case-sensitive POSIX file system: backslashes
+// read as separators, each name found in its directory regardless of case.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dos_path.h"
+#include "posix_calls.h"
 
 namespace bbs {
 
@@ -52,11 +54,7 @@ std::string joined(const std::string& directory, std::string_view name) {
 
 bool exists(const std::string& path) {
   struct stat info;
-  int result;
-  do {
-    result = lstat(path.c_str(), &info);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return retried([&] { return lstat(path.c_str(), &info); }) == 0;
 }
 
 }  // namespace
