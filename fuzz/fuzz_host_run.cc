@@ -13,7 +13,7 @@
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
-#include "program_options.h"
+#include "command_line.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "stops.h"
@@ -228,10 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_unchanged(fake, kConferences, host.conferences);
   check_unchanged(fake, kNodesHome, host.nodes_home);
   check_unchanged(fake, kNodesData, host.nodes_data);
-  // --help and --version end normally too, and touch no file.
-  bool answered =
-      bbs::option_answer(host.ruskelby ? bbs::kRuskelbyTexts : bbs::kTarvendoTexts, host.tail)
-          .has_value();
+  // --help, --version and a dry run end normally too, and write no file.
+  bbs::CommandLine words = bbs::read_command_line(host.tail);
+  bool answered = words.answer != bbs::OptionAnswer::None || words.dry_run;
   if (host.ruskelby && status == bbs::kExitNormal && !answered) {
     check_ruskelby_write(fake, host, *host.users);
   } else {

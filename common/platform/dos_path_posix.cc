@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <optional>
 #include <string>
@@ -52,9 +53,13 @@ std::string joined(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
+// A name the system cannot look at (an I/O error) counts as there: the call
+// that then uses it reports why, where taking it for absent would pass over
+// a stale batch file or put a second spelling beside it.
 bool exists(const std::string& path) {
   struct stat info;
-  return retried([&] { return lstat(path.c_str(), &info); }) == 0;
+  return retried([&] { return lstat(path.c_str(), &info); }) == 0 ||
+         (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class PosixFile : public FileHandle {
 
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
@@ -151,7 +151,7 @@ class PosixFile : public FileHandle {
     if (resolved.error != FsError::None) return resolved.error;
     struct stat opened;
     struct stat named;
-    if (fstat(fd_, &opened) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, &opened); }) != 0) return failed(errno);
     if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
       return errno == ENOENT ? FsError::None : failed(errno);
     *same = same_file(opened, named);
@@ -195,7 +195,7 @@ class PosixFile : public FileHandle {
   }
 
   FsError info(struct stat* opened) {
-    if (fstat(fd_, opened) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, opened); }) != 0) return failed(errno);
     return FsError::None;
   }
 
@@ -257,6 +257,16 @@ FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess acces
   return FsError::None;
 }
 
+// A log that an opening created and then gave up is not left behind empty,
+// unless the name holds another file by now.
+void remove_if_still_named(const char* name, PosixFile& file) {
+  struct stat opened;
+  struct stat named;
+  if (file.info(&opened) == FsError::None && retried([&] { return lstat(name, &named); }) == 0 &&
+      same_file(opened, named))
+    retried([&] { return unlink(name); });
+}
+
 // A name written through, after Postfix's safe_open: what the name shows
 // (the file, or the target of a link that may be followed) must be a plain
 // file and be the one opened. A file that a log opening finds absent is
@@ -267,6 +277,7 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
   for (int look = 0; look < kLooks; ++look) {
     struct stat named;
     std::unique_ptr<PosixFile> handle;
+    bool created = false;
     if (retried([&] { return lstat(name, &named); }) != 0) {
       if (errno != ENOENT) return notes.noted(errno, name);
       if (!log) return notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT));
@@ -274,6 +285,7 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return notes.noted(errno, name);
       handle = std::make_unique<PosixFile>(fd, name, &notes);
+      created = true;
     } else {
       bool link = S_ISLNK(named.st_mode);
       if (link && !trusted_owner(named.st_uid))
@@ -296,7 +308,10 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
       if (log && opened.st_nlink != 1)
         return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
     }
-    if (FsError error = handle->block(); error != FsError::None) return error;
+    if (FsError error = handle->block(); error != FsError::None) {
+      if (created) remove_if_still_named(name, *handle);
+      return error;
+    }
     *file = std::move(handle);
     return FsError::None;
   }
