@@ -111,7 +111,13 @@ class FileSystem {
   // Every name in the path's directory that DOS would read as the path's
   // (PreScan.bat and PRESCAN.BAT side by side in a tree DOS wrote), the
   // spelling that spelled() gives first; empty when there is none.
-  virtual std::vector<std::string> spellings(std::string_view path) { return {spelled(path)}; }
+  // A system that ignores case holds one at most. Where the probe fails, the
+  // name is given all the same, so that its removal reports the failure.
+  virtual std::vector<std::string> spellings(std::string_view path) {
+    FileProbe found;
+    if (probe(path, &found) == FsError::None && !found.exists) return {};
+    return {spelled(path)};
+  }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {

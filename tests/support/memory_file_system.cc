@@ -80,16 +80,12 @@ class MemoryFile : public FileHandle {
   FsError close() override { return fs_.injected(path_, FileOperation::Close); }
 
   FsError still_named(std::string_view path, bool* same) override {
-    std::string name(path);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    *same = fs_.identity(name) == identity_;
+    *same = fs_.identity(fs_.resolved(path)) == identity_;
     return FsError::None;
   }
 
   FsError take_place_of(std::string_view path) override {
-    std::string name(path);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return fs_.injected(name, FileOperation::TakePlace);
+    return fs_.injected(fs_.resolved(path), FileOperation::TakePlace);
   }
 
  private:
@@ -117,6 +113,37 @@ std::string MemoryFileSystem::directory_of(const std::string& path) const {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+namespace {
+
+std::string folded(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The name in `names` that is the path's in another case, the first in
+// byte order; the path itself when it is there or none is.
+std::string held_spelling(const std::set<std::string>& names, const std::string& path) {
+  if (names.count(path)) return path;
+  for (const std::string& name : names)
+    if (folded(name) == folded(path)) return name;
+  return path;
+}
+
+}  // namespace
+
+std::string MemoryFileSystem::resolved(std::string_view dos_path) const {
+  std::string path = normal(dos_path);
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) slash = 0;
+  std::string directory = held_spelling(directories_, path.substr(0, slash));
+  std::string exact = directory + path.substr(slash);
+  if (files_.count(exact) || directories_.count(exact)) return exact;
+  std::set<std::string> beside(directories_);
+  for (const auto& [name, bytes] : files_) beside.insert(name);
+  std::string found = held_spelling(beside, exact);
+  return directory_of(found) == directory ? found : exact;
+}
+
 void MemoryFileSystem::add_directory(const std::string& path) {
   directories_.insert(normal(path));
 }
@@ -133,6 +160,18 @@ int MemoryFileSystem::identity(const std::string& path) const {
 
 bool MemoryFileSystem::exists(const std::string& path) const {
   return files_.count(normal(path)) > 0;
+}
+
+std::vector<std::string> MemoryFileSystem::names_in(const std::string& directory) const {
+  std::string folder = normal(directory);
+  std::set<std::string> names;
+  auto take = [&](const std::string& path) {
+    if (path != folder && directory_of(path) == folder)
+      names.insert(path.substr(folder.empty() ? 0 : folder.size() + 1));
+  };
+  for (const auto& [path, bytes] : files_) take(path);
+  for (const std::string& path : directories_) take(path);
+  return {names.begin(), names.end()};
 }
 
 std::string MemoryFileSystem::contents(const std::string& path) const {
@@ -198,7 +237,7 @@ FsError MemoryFileSystem::injected(const std::string& path, FileOperation operat
 FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, Opening opening,
                                std::unique_ptr<FileHandle>* file) {
   ++opens_;
-  std::string path = normal(dos_path);
+  std::string path = resolved(dos_path);
   if (FsError e = injected(path, FileOperation::Open); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (directories_.count(path)) return FsError::AccessDenied;
@@ -215,7 +254,7 @@ FsError MemoryFileSystem::open(std::string_view dos_path, OpenAccess access, Ope
 
 FsError MemoryFileSystem::probe(std::string_view dos_path, FileProbe* found) {
   *found = FileProbe{};
-  std::string path = normal(dos_path);
+  std::string path = resolved(dos_path);
   if (FsError e = injected(path, FileOperation::Probe); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
   if (directories_.count(path)) return FsError::AccessDenied;
@@ -227,8 +266,8 @@ FsError MemoryFileSystem::probe(std::string_view dos_path, FileProbe* found) {
 }
 
 FsError MemoryFileSystem::rename(std::string_view from, std::string_view to) {
-  std::string source = normal(from);
-  std::string target = normal(to);
+  std::string source = resolved(from);
+  std::string target = resolved(to);
   if (FsError e = injected(source, FileOperation::Rename); e != FsError::None) return e;
   if (!directories_.count(directory_of(target))) return FsError::PathNotFound;
   auto it = files_.find(source);
@@ -242,19 +281,16 @@ FsError MemoryFileSystem::rename(std::string_view from, std::string_view to) {
 }
 
 FsError MemoryFileSystem::remove(std::string_view dos_path) {
-  std::string path = normal(dos_path);
+  std::string path = resolved(dos_path);
   if (FsError e = injected(path, FileOperation::Remove); e != FsError::None) return e;
   if (!directories_.count(directory_of(path))) return FsError::PathNotFound;
+  if (directories_.count(path)) return FsError::AccessDenied;
   if (files_.erase(path) == 0) return FsError::FileNotFound;
   return FsError::None;
 }
 
 std::vector<std::string> MemoryFileSystem::spellings(std::string_view dos_path) {
-  std::string path = normal(dos_path);
-  auto folded = [](std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-  };
+  std::string path = resolved(dos_path);
   std::vector<std::string> found;
   if (files_.count(path)) found.push_back(path);
   for (const auto& [name, bytes] : files_) {
@@ -264,9 +300,15 @@ std::vector<std::string> MemoryFileSystem::spellings(std::string_view dos_path) 
   return found;
 }
 
+std::string MemoryFileSystem::spelled(std::string_view path) {
+  std::vector<std::string> found = spellings(path);
+  return found.empty() ? std::string(path) : found.front();
+}
+
 bool MemoryFileSystem::is_directory(std::string_view path) {
   std::string name = normal(path);
   while (!name.empty() && name.back() == '/') name.pop_back();
+  name = resolved(name);
   return !name.empty() && directories_.count(name) > 0;
 }
 

@@ -1,5 +1,6 @@
-// An in-memory file system for tests: files and directories by DOS path,
-// failures injected per path and operation, and a count of the reads.
+// An in-memory file system for tests: files and directories by DOS path in
+// any case, failures injected per path and operation, and a count of the
+// reads.
 #pragma once
 
 #include <functional>
@@ -43,8 +44,11 @@ class MemoryFileSystem : public FileSystem {
   // A new file at the path: an open handle of one that was there before no
   // longer has its name (another program put a new file in its place).
   void put(const std::string& path, std::string bytes);
+  // By the exact name, so that a test sees the spelling a file was given.
   bool exists(const std::string& path) const;
   std::string contents(const std::string& path) const;
+  // The names of the files and directories in a directory, in byte order.
+  std::vector<std::string> names_in(const std::string& directory) const;
 
   // Makes every later `operation` on the path fail with `error`.
   void fail(const std::string& path, FileOperation operation, FsError error);
@@ -63,20 +67,26 @@ class MemoryFileSystem : public FileSystem {
   int writes() const { return writes_; }
   int opens() const { return opens_; }
 
-  // An Existing file that is not there is FileNotFound; a NewBatch opening
-  // of a name that a handle holds is a share violation, and otherwise makes
-  // a new empty file there.
+  // A name in another case finds the file or directory there (the exact
+  // one first, else the first in byte order). An Existing file that is not
+  // there is FileNotFound; a NewBatch opening of a name that a handle holds
+  // is a share violation, and otherwise makes a new empty file there.
   FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override;
   FsError probe(std::string_view path, FileProbe* found) override;
+  // A directory is refused (AccessDenied).
   FsError remove(std::string_view path) override;
   // Moves the bytes; the source path must exist.
   FsError rename(std::string_view from, std::string_view to) override;
   bool is_directory(std::string_view path) override;
   // The names in the path's directory that differ from it only in case.
   std::vector<std::string> spellings(std::string_view path) override;
+  std::string spelled(std::string_view path) override;
 
   // For the handles.
+  // The name of what is at the path, found in any case; the path with '/'
+  // for '\\' when nothing is.
+  std::string resolved(std::string_view path) const;
   FsError injected(const std::string& path, FileOperation operation) const;
   std::string& bytes_of(const std::string& path) { return files_[path]; }
   void count_read(const std::string& path, std::uint64_t offset, std::size_t count);
