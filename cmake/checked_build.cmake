@@ -22,6 +22,3 @@ if(BBS_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
-
-# The fuzz targets, each with a corpus and regression inputs under fuzz/.
-set(BBS_FUZZ_TARGETS numeric_value number_item_text console field_reader host_run)

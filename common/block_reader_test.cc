@@ -102,7 +102,9 @@ TEST_P(BothReaders, ReadEveryFieldTheSame) {
       if (got.stopped) open_both();
     }
   }
-  if (c.file_bytes > 0) EXPECT_GT(fields, 0) << "no field with characters in the range";
+  if (c.file_bytes > 0) {
+    EXPECT_GT(fields, 0) << "no field with characters in the range";
+  }
 }
 
 constexpr std::uint64_t kSingleLimit = 16777216;

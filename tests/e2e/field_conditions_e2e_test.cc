@@ -48,12 +48,6 @@ ProgramResult run_redirected(const TempHome& home, const std::string& program,
   return run_built_program("/bin/bash", {"-c", command, program}, options);
 }
 
-ProgramResult run_redirected(const TempHome& home, const std::string& program,
-                             const char* redirections) {
-  return run_redirected(home, program,
-                        "exec env" + fixed_clock_words() + " \"$0\" 1 " + redirections);
-}
-
 class FieldConditions : public ::testing::Test {
  protected:
   void SetUp() override { home.build(parse_description(kHost)); }

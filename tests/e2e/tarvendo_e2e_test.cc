@@ -119,7 +119,9 @@ TEST_P(TarvendoStops, LeaveTheOldBatchFileAndLogTheMessage) {
   EXPECT_EQ(home.read("Error.log"), error_entry("Tarvendo", c.message));
   // The test neither creates nor removes: the host may be writing it anew.
   EXPECT_EQ(home.exists(c.missing), c.empty);
-  if (c.empty) EXPECT_EQ(home.read(c.missing), "");
+  if (c.empty) {
+    EXPECT_EQ(home.read(c.missing), "");
+  }
   EXPECT_FALSE(home.exists("Activity.001"));
 }
 

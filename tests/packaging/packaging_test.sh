@@ -275,7 +275,7 @@ check_package() {
     -czf "$work/src/prescan-tools_$version.orig.tar.gz" "prescan-tools-$version"
   (cd "$work/src" && dpkg-source -b "prescan-tools-$version") >"$work/source.log" 2>&1 ||
     { cat "$work/source.log" >&2; fail "dpkg-source -b failed"; return; }
-  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$("$source/tests/support/nested-jobs")" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "dpkg-buildpackage failed"; return; }
   deb=$work/src/prescan-tools_${version}-1_$arch.deb
   dbgsym=$work/src/prescan-tools-dbgsym_${version}-1_$arch.deb

@@ -26,12 +26,6 @@ const std::string kFullScreen =
     "i=1; while [ $i -le 24 ]; do printf 'earlier %02d\\r\\n' $i; i=$((i+1)); done; "
     "printf 'bottom row text'";
 
-// The 25 rows of the pane: these on top, the rest empty.
-std::vector<std::string> rows_of(std::vector<std::string> top) {
-  top.resize(25);
-  return top;
-}
-
 std::string earlier(int n) {
   char text[16];
   std::snprintf(text, sizeof text, "earlier %02d", n);
@@ -91,31 +85,11 @@ TEST_F(TerminalRun, MorningBatchRunShowsBannerRequestsAndClosingRowOnly) {
   ASSERT_EQ(status(), "0\n");
 
   // The window was cleared; row 25 kept its text.
-  EXPECT_EQ(pane.rows(), rows_of({"",
-                                  "Tarvendo - Version 1.2, 24th Feb 93",
-                                  "",
-                                  "AM PreScan Required for Ann Smith",
-                                  "AM PreScan Required for Dee Fenwick",
-                                  " 2 AM PreScans Requested",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "bottom row text"}));
+  EXPECT_EQ(pane.rows(), pane_rows({{2, "Tarvendo - Version 1.2, 24th Feb 93"},
+                                    {4, "AM PreScan Required for Ann Smith"},
+                                    {5, "AM PreScan Required for Dee Fenwick"},
+                                    {6, " 2 AM PreScans Requested"},
+                                    {25, "bottom row text"}}));
   std::vector<PaneRow> cells = pane.cells();
   ASSERT_GE(cells.size(), 6u);
   for (int row : {1, 3, 4, 5}) {
@@ -199,31 +173,7 @@ TEST_F(TerminalRun, StopBeforeBannerShowsYellowAlertOnSecondRowOfClearedScreen) 
   start(run);
   ASSERT_EQ(status(), "1\n");
 
-  EXPECT_EQ(pane.rows(), rows_of({"",
-                                  "*** WCNODEID Not Set! ***",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "bottom row text"}));
+  EXPECT_EQ(pane.rows(), pane_rows({{2, "*** WCNODEID Not Set! ***"}, {25, "bottom row text"}}));
   std::vector<PaneRow> cells = pane.cells();
   ASSERT_GE(cells.size(), 2u);
   ASSERT_FALSE(cells[1].empty());
@@ -239,14 +189,10 @@ PaneRun failing_tarvendo() {
   return run;
 }
 
-const std::vector<std::string> kFailureRows = {
-    "",
-    "Tarvendo - Version 1.2, 24th Feb 93",
-    "",
-    "",
-    "Path not found in module TARVENDO at address 0003:0001",
-    "",
-    "Hit any key to return to system"};
+const std::vector<std::pair<int, std::string>> kFailureRows = {
+    {2, "Tarvendo - Version 1.2, 24th Feb 93"},
+    {5, "Path not found in module TARVENDO at address 0003:0001"},
+    {7, "Hit any key to return to system"}};
 
 TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   PaneRun run = failing_tarvendo();
@@ -260,7 +206,7 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
 
   pane.send_keys({"Up"});  // one key of several bytes
   ASSERT_EQ(status(), "3\n");
-  EXPECT_EQ(pane.rows(), rows_of(kFailureRows));  // nothing echoed
+  EXPECT_EQ(pane.rows(), pane_rows(kFailureRows));  // nothing echoed
   // One line end after the key: no empty row below the prompt.
   EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "7 0");
   expect_modes_restored();
@@ -415,31 +361,10 @@ TEST_F(TerminalRun, WideTerminalClearsWholeRows) {
       "printf 'bottom row text'";
   start(run, 100, 25);
   ASSERT_EQ(status(), "0\n");
-  EXPECT_EQ(pane.rows(), rows_of({"",
-                                  "Tarvendo - Version 1.2, 24th Feb 93",
-                                  "",
-                                  "AM PreScan Required for Ann Smith",
-                                  " 1 AM PreScans Requested",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "",
-                                  "bottom row text"}));
+  EXPECT_EQ(pane.rows(), pane_rows({{2, "Tarvendo - Version 1.2, 24th Feb 93"},
+                                    {4, "AM PreScan Required for Ann Smith"},
+                                    {5, " 1 AM PreScans Requested"},
+                                    {25, "bottom row text"}}));
 }
 
 // A terminal shorter than the window shows the part of it where the cursor

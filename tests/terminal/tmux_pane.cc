@@ -209,4 +209,18 @@ std::string row_text(const PaneRow& row) {
   return text;
 }
 
+std::vector<std::string> pane_rows(const std::vector<std::pair<int, std::string>>& rows,
+                                   int height) {
+  std::vector<std::string> shown(height);
+  std::vector<bool> named(height);
+  for (const auto& [number, text] : rows) {
+    if (number < 1 || number > height || named[number - 1])
+      throw std::invalid_argument("pane_rows: row " + std::to_string(number) +
+                                  " is outside the pane or named twice");
+    named[number - 1] = true;
+    shown[number - 1] = text;
+  }
+  return shown;
+}
+
 }  // namespace bbs::testing

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bbs::testing {
@@ -79,5 +80,11 @@ std::vector<PaneRow> parse_captured_cells(const std::string& captured);
 
 // The glyphs of a row joined, trailing blanks dropped.
 std::string row_text(const PaneRow& row);
+
+// The rows a pane of `height` rows shows, as rows() gives them, stated by the
+// rows that hold something: numbered from 1, as the screen counts them; every
+// row not named is empty. A row named twice or outside the pane throws.
+std::vector<std::string> pane_rows(const std::vector<std::pair<int, std::string>>& rows,
+                                   int height = 25);
 
 }  // namespace bbs::testing
