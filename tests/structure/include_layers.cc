@@ -117,7 +117,9 @@ std::vector<std::string> map_violations(const LayerTable& layers,
     }
   }
   // A module that can reach itself again closes a cycle.
-  for (const auto& [start, _] : reaches) {
+  // (A named start, not a structured binding: clang 14 lets no lambda take one.)
+  for (const auto& entry : reaches) {
+    const std::string& start = entry.first;
     std::set<std::string> seen;
     std::function<bool(const std::string&)> returns = [&](const std::string& module) {
       auto out = reaches.find(module);
