@@ -60,7 +60,7 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   }
   // From here on the batch file of an earlier run is gone, as if emptied.
   for (const std::string& old : spellings) {
-    if (FsError error = files.remove(old); !removed(error))
+    if (FsError error = files.remove(old); !file_gone_after_removal(error))
       unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
   // Nobody sees the file under its writing name: it may go in large pieces.
@@ -106,7 +106,8 @@ void PreScanBatch::put_in_place() {
 
 // Removed while still held, for the same reason.
 void PreScanBatch::discard() {
-  if (FsError error = context_->platform.files->remove(writing_path_); !removed(error))
+  if (FsError error = context_->platform.files->remove(writing_path_);
+      !file_gone_after_removal(error))
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Remove});
   finished_ = true;
   file_.abandon();

@@ -52,9 +52,9 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   std::string status;
   for (double record = 1; record <= geometry.user_count; ++record) {
     RecordStart start = record_start(record, geometry.record_length);
-    read_length_prefixed_field(blocks, start, UserNameField, &name);
+    read_length_prefixed_field(blocks, start, kUserNameField, &name);
     read_length_prefixed_field(blocks, start, field, &status);
-    write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUp});
+    write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUpText});
     if (status != tag) continue;
     if (std::string why = batch_line_refusal(name); !why.empty()) {
       // Told apart from a user who did not ask: his status says he did.

@@ -94,7 +94,7 @@ class BothReaders : public Readers, public ::testing::WithParamInterface<ReaderC
 TEST_P(BothReaders, ReadEveryFieldTheSame) {
   const ReaderCase& c = GetParam();
   host.files.put(kUserFile, wandering_bytes(c.file_bytes));
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   // A stop closes the file; the readers start again after one.
   std::optional<ByteFile> by_byte, plain, blocked;
   std::optional<BlockReader> blocks;
@@ -109,7 +109,7 @@ TEST_P(BothReaders, ReadEveryFieldTheSame) {
   std::string scanned;  // its storage used again, as in a scan
   for (double record = c.first_record; record <= c.last_record; ++record) {
     RecordStart start = record_start(record, record_length);
-    for (double field : {UserNameField, StateField, Memo2Field, 800.0}) {
+    for (double field : {kUserNameField, kStateField, kMemo2Field, 800.0}) {
       Reading expected =
           reading([&] { return read_byte_by_byte(*by_byte, record, record_length, field); });
       Reading got_plain =
@@ -208,7 +208,7 @@ TEST_P(LockedBlock, IsReadFieldByField) {
   BlockReader blocks(blocked);
   double stopped_at = 0;
   for (double record = 1; record <= 9 && stopped_at == 0; ++record) {
-    for (double field : {UserNameField, StateField}) {
+    for (double field : {kUserNameField, kStateField}) {
       Reading expected =
           reading([&] { return read_length_prefixed_field(plain, record, 880, field); });
       Reading got = reading([&] { return read_length_prefixed_field(blocks, record, 880, field); });

@@ -8,9 +8,8 @@ namespace bbs {
 
 namespace {
 
-// Past this no file offset can reach; positions there read as 0.
-constexpr Position kFurthestPosition = 4611686018427387904.0L;  // 2^62
-constexpr std::uint64_t kFurthestOffset = 4611686018427387903;  // the same, 0-based
+// The furthest position, 0-based.
+constexpr auto kFurthestOffset = static_cast<std::uint64_t>(kFurthestPosition) - 1;
 
 }  // namespace
 

@@ -18,6 +18,10 @@
 
 namespace bbs {
 
+// The furthest 1-based position any file can reach; beyond it bytes read as
+// 0 and are never written.
+constexpr Position kFurthestPosition = 4611686018427387904.0L;  // 2^62
+
 // A real position taken to a whole byte, ties to even.
 struct BytePosition {
   bool bad = false;          // 0 or less, or not a number (not exact): "Bad record number"

@@ -1,6 +1,5 @@
 #include "cell_renderer.h"
 
-#include <algorithm>
 #include <string>
 
 #include "cp437.h"
@@ -26,24 +25,22 @@ class CellRenderer : public ScreenRenderer {
   }
 
   void window_scrolled() override {
-    if (placement_.terminal_row(Screen::kWindowRows - 1) < 0) {
+    if (!placement_.shows_window_bottom()) {
       // The window's last row is not on the console: the part shown moves
       // to it when the line is drawn.
       redraw_pending_ = true;
       return;
     }
     put_run();
-    int top = std::max(0, placement_.row_offset);
-    int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
-    device_.scroll_up(top, bottom - 1, current_attribute());
+    TerminalRows window = placement_.window_rows();
+    device_.scroll_up(window.first, window.end - 1, current_attribute());
   }
 
   void window_cleared() override {
     put_run();
-    int columns = std::min(Screen::kColumns, placement_.terminal_columns);
-    for (int r = 0; r < Screen::kWindowRows; ++r) {
-      int at = placement_.terminal_row(r);
-      if (at >= 0) device_.blank(at, 0, columns, current_attribute());
+    TerminalRows window = placement_.window_rows();
+    for (int at = window.first; at < window.end; ++at) {
+      device_.blank(at, 0, placement_.shown_columns(), current_attribute());
     }
   }
 
@@ -69,10 +66,8 @@ class CellRenderer : public ScreenRenderer {
   void settle(std::uint16_t colour) {
     if (placement_.follow(screen_.cursor_row()) || redraw_pending_) redraw();
     put_run();
-    int row = placement_.terminal_row(screen_.cursor_row());
-    if (row < 0) row = std::max(0, placement_.row_offset);
-    int column = std::min(screen_.cursor_column(), placement_.terminal_columns - 1);
-    device_.settle(row, column, colour);
+    TerminalPlace cursor = placement_.cursor_place(screen_.cursor_row(), screen_.cursor_column());
+    device_.settle(cursor.row, cursor.column, colour);
   }
 
   // Cells that follow one another on a row in one colour go in one call.
@@ -99,11 +94,12 @@ class CellRenderer : public ScreenRenderer {
   // Draws every console row afresh from the model, after the part of the
   // window that a short console shows has moved.
   void redraw() {
-    int columns = std::min(Screen::kColumns, placement_.terminal_columns);
-    for (int at = 0; at < placement_.terminal_rows; ++at) {
-      int row = at - placement_.row_offset;
-      if (row < 0 || row >= Screen::kWindowRows) continue;
-      for (int column = 0; column < columns; ++column) put(at, column, screen_.cell(row, column));
+    TerminalRows window = placement_.window_rows();
+    for (int at = window.first; at < window.end; ++at) {
+      int row = placement_.screen_row(at);
+      for (int column = 0; column < placement_.shown_columns(); ++column) {
+        put(at, column, screen_.cell(row, column));
+      }
     }
     redraw_pending_ = false;
   }

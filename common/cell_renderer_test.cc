@@ -140,7 +140,7 @@ TEST(WindowsConsole, ScrollingKeepsRow25AndTheColours) {
   clear_screen(console);
   for (int i = 0; i < 40; ++i) {
     set_text_colour(console, i % 2 ? 7 : 14);
-    write_line(console, {"Checking line ", std::to_string(i), std::string(60, '.'), kCursorUp});
+    write_line(console, {"Checking line ", std::to_string(i), std::string(60, '.'), kCursorUpText});
     write_line(console, {"Line ", std::to_string(i), "\a"});
   }
   expect_grid_shows_model(terminal.grid, console.screen());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cell_renderer.h"
+#include "control_codes.h"
 #include "screen_placement.h"
 #include "terminal_renderer.h"
 
@@ -17,9 +18,9 @@ constexpr std::string_view kCrLf = "\r\n";
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {
-  // A scan writes a line per record, most of them without a control code:
+  // A scan writes a line per record, most of them without a control character:
   // those bytes go on as they are.
-  if (!holds_control_code(bytes)) {
+  if (!holds_control_character(bytes)) {
     pending_.append(bytes);
     column_ += static_cast<int>(bytes.size());
     return;
@@ -27,12 +28,12 @@ void StreamConsole::write_text(std::string_view bytes) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto byte = static_cast<std::uint8_t>(bytes[i]);
-    if (byte == kLineFeed || byte == kReturn) {
+    if (ends_line(byte)) {
       pending_.append(bytes.data() + start, i - start);
       pending_ += kCrLf;
       column_ = 0;
       start = i + 1;
-    } else if (byte >= 32) {
+    } else if (!is_control_character(byte)) {
       ++column_;
     }
   }

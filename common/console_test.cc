@@ -39,7 +39,7 @@ TEST(RedirectedOutput, AnItemThatDoesNotFitIsPrecededByALineEndButNeverWrapped) 
 TEST(RedirectedOutput, EachLineIsOneWrite) {
   FakeTerminal out;
   StreamConsole console(out);
-  write_line(console, {"Checking ", "name", std::string(20, ' '), kCursorUp});
+  write_line(console, {"Checking ", "name", std::string(20, ' '), kCursorUpText});
   write_line(console, {"x"});
   EXPECT_EQ(out.writes, 2);
 }
@@ -47,9 +47,9 @@ TEST(RedirectedOutput, EachLineIsOneWrite) {
 TEST(RedirectedOutput, TheProgressLineOfEightyColumnsBreaksBeforeTheCursorUp) {
   FakeTerminal out;
   StreamConsole console(out);
-  write_line(console, {"Checking ", std::string(51, 'n'), std::string(20, ' '), kCursorUp});
+  write_line(console, {"Checking ", std::string(51, 'n'), std::string(20, ' '), kCursorUpText});
   EXPECT_EQ(out.written, "Checking " + std::string(51, 'n') + std::string(20, ' ') + "\r\n" +
-                             kCursorUp + "\r\n");
+                             kCursorUpText + "\r\n");
 }
 
 // Texts without a control code go on whole; the test for one looks at eight

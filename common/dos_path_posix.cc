@@ -50,13 +50,16 @@ std::string joined(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
+// A name the system cannot look at (an I/O error) counts as there: the call
+// that then uses it reports why, where taking it for absent would pass over
+// a stale batch file or put a second spelling beside it.
 bool exists(const std::string& path) {
   struct stat info;
   int result;
   do {
     result = lstat(path.c_str(), &info);
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace

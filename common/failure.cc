@@ -79,7 +79,7 @@ Failure failure_of_removal(FsError error) {
   return Failure::PathFileAccessError;
 }
 
-bool removed(FsError error) {
+bool file_gone_after_removal(FsError error) {
   return error == FsError::None || error == FsError::FileNotFound;
 }
 

@@ -50,6 +50,6 @@ Failure failure_of_removal(FsError error);
 
 // Whether a removal left the file gone: one that was gone already counts,
 // since another program may remove it first.
-bool removed(FsError error);
+bool file_gone_after_removal(FsError error);
 
 }  // namespace bbs

@@ -13,9 +13,10 @@ namespace {
 
 constexpr std::size_t kLongestField = 255;
 
-// Past here no file offset reaches, and a position only has to be known to
-// lie there.
-constexpr Position kUnreachable = 9223372036854775808.0L;  // 2^63
+// A sum this far from 0 lies outside every file however it was rounded (past
+// the furthest position, or below the first), so it need not be exact. Nearer,
+// a sum that is not exact is a bad record number.
+constexpr Position kSurelyBeyond = 2 * kFurthestPosition;  // 2^63
 
 constexpr Position kNotExact = std::numeric_limits<Position>::quiet_NaN();
 
@@ -54,11 +55,11 @@ bool whole_below(double value, double limit, std::uint64_t* whole) {
 
 }  // namespace
 
-UserFileGeometry measure_record_length(std::uint64_t conference_file_size) {
+UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size) {
   UserFileGeometry geometry;
-  double conferences = static_cast<double>(conference_file_size) / ConferenceRecordLength;
+  double conferences = static_cast<double>(conference_file_size) / kConferenceRecordLength;
   geometry.conference_count = to_single(conferences);
-  geometry.record_length = to_single(UserRecordBaseLength + conferences);
+  geometry.record_length = to_single(kUserRecordBaseLength + conferences);
   return geometry;
 }
 
@@ -67,7 +68,7 @@ float count_user_records(std::uint64_t user_file_size, float record_length) {
 }
 
 double status_field(const RunContext& context) {
-  return context.field_selector == FieldSelector::State ? StateField : Memo2Field;
+  return context.field_selector == FieldSelector::State ? kStateField : kMemo2Field;
 }
 
 Position field_position(double record, double record_length, double field) {
@@ -77,7 +78,7 @@ Position field_position(double record, double record_length, double field) {
   bool product_exact = significant_bits(record) + significant_bits(record_length) <=
                        std::numeric_limits<Position>::digits;
   Position position = product_exact ? exact_sum(product, field) : kNotExact;
-  if (std::isnan(position) && std::fabs(product + field) >= kUnreachable) return product + field;
+  if (std::isnan(position) && std::fabs(product + field) >= kSurelyBeyond) return product + field;
   return position;
 }
 
@@ -85,7 +86,7 @@ Position next_position(Position position) {
   if (std::fabs(position) < kSinglePositionLimit)
     return to_single(static_cast<double>(position) + 1);
   Position next = exact_sum(position, 1);
-  if (std::isnan(next) && std::fabs(position) >= kUnreachable) return position + 1;
+  if (std::isnan(next) && std::fabs(position) >= kSurelyBeyond) return position + 1;
   return next;
 }
 

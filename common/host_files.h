@@ -12,15 +12,15 @@
 
 namespace bbs {
 
-constexpr double ConferenceRecordLength = 150;
-constexpr double UserRecordBaseLength = 870;
-constexpr double NodeRecordLength = 238;
+constexpr double kConferenceRecordLength = 150;
+constexpr double kUserRecordBaseLength = 870;
+constexpr double kNodeRecordLength = 238;
 
-constexpr double UserNameField = 5;
-constexpr double StateField = 260;
-constexpr double Memo2Field = 377;
-constexpr double NodeCallerNameField = 16;
-constexpr double NodeCallerPlaceField = 42;
+constexpr double kUserNameField = 5;
+constexpr double kStateField = 260;
+constexpr double kMemo2Field = 377;
+constexpr double kNodeCallerNameField = 16;
+constexpr double kNodeCallerPlaceField = 42;
 
 // Single precision holds every whole position up to here; beyond it,
 // positions are formed in double precision so that large user files work.
@@ -28,12 +28,14 @@ constexpr double kSinglePositionLimit = 16777216.0;
 
 struct UserFileGeometry {
   float conference_count = 0;
-  float record_length = UserRecordBaseLength;
+  float record_length = kUserRecordBaseLength;
   float user_count = 0;
 };
 
-// 870 + size / 150, not rounded to a whole number.
-UserFileGeometry measure_record_length(std::uint64_t conference_file_size);
+// What the conference file's size gives: size / 150 conferences and a record
+// length of 870 + size / 150, not rounded to a whole number. The user count
+// is left to count_user_records.
+UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size);
 // The integer part of size / record length.
 float count_user_records(std::uint64_t user_file_size, float record_length);
 
@@ -43,7 +45,8 @@ double status_field(const RunContext& context);
 // The 1-based position of a field's length byte, r * L + P, stored in single
 // precision; beyond the single limit it is kept exact, and one that cannot
 // be (a fraction past what the format holds) is not a number: a bad record
-// number. Past the furthest offset any file has it need not be exact.
+// number. Twice as far as the furthest position a file has, it need not be
+// exact: it lies outside every file either way.
 Position field_position(double record, double record_length, double field);
 // The position after p, stored the same way.
 Position next_position(Position position);

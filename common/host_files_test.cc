@@ -22,11 +22,11 @@ TEST(Geometry, RecordLengthAndUserCount) {
   for (const Case& c :
        {Case{1500, 8800, 880, 10}, Case{1500, 9000, 880, 10}, Case{1500, 879, 880, 0},
         Case{150, 871 * 3, 871, 3}, Case{100, 871, 870.66669f, 1}, Case{75, 2000, 870.5f, 2}}) {
-    UserFileGeometry g = measure_record_length(c.conference_bytes);
+    UserFileGeometry g = measure_user_file_geometry(c.conference_bytes);
     EXPECT_EQ(g.record_length, c.record_length) << c.conference_bytes;
     EXPECT_EQ(count_user_records(c.user_bytes, g.record_length), c.user_count) << c.user_bytes;
   }
-  EXPECT_FLOAT_EQ(measure_record_length(1500).conference_count, 10);
+  EXPECT_FLOAT_EQ(measure_user_file_geometry(1500).conference_count, 10);
 }
 
 TEST(Positions, WholeFractionalAndHalfRecordLengths) {
@@ -37,15 +37,15 @@ TEST(Positions, WholeFractionalAndHalfRecordLengths) {
     std::uint64_t one_based_byte;
   };
   for (const Case& c :
-       {Case{1, 880, UserNameField, 885}, Case{1, 880, StateField, 1140},
-        Case{1, 880, Memo2Field, 1257}, Case{2, 880, UserNameField, 1765},
+       {Case{1, 880, kUserNameField, 885}, Case{1, 880, kStateField, 1140},
+        Case{1, 880, kMemo2Field, 1257}, Case{2, 880, kUserNameField, 1765},
         // 870 2/3 in single precision: 875.66669 is byte 876.
-        Case{1, 870.66669f, UserNameField, 876},
+        Case{1, 870.66669f, kUserNameField, 876},
         // 870.5: 875.5 goes to the even 876, 1746 exactly, 2616.5 to the even 2616.
-        Case{1, 870.5f, UserNameField, 876}, Case{2, 870.5f, UserNameField, 1746},
-        Case{3, 870.5f, UserNameField, 2616}, Case{1, 238, NodeCallerNameField, 254},
-        Case{1, 238, NodeCallerPlaceField, 280}, Case{3, 238, NodeCallerNameField, 730},
-        Case{1.5f, 238, NodeCallerNameField, 373}, Case{0, 238, NodeCallerPlaceField, 42}}) {
+        Case{1, 870.5f, kUserNameField, 876}, Case{2, 870.5f, kUserNameField, 1746},
+        Case{3, 870.5f, kUserNameField, 2616}, Case{1, 238, kNodeCallerNameField, 254},
+        Case{1, 238, kNodeCallerPlaceField, 280}, Case{3, 238, kNodeCallerNameField, 730},
+        Case{1.5f, 238, kNodeCallerNameField, 373}, Case{0, 238, kNodeCallerPlaceField, 42}}) {
     BytePosition at = byte_position(field_position(c.record, c.record_length, c.field));
     EXPECT_FALSE(at.bad);
     EXPECT_EQ(at.offset + 1, c.one_based_byte) << c.record << " " << c.record_length;
@@ -69,8 +69,8 @@ TEST(Positions, SinglePrecisionBelowTheLimitDoublePrecisionBeyond) {
   // 16,777,217 is no single: stored below the limit it would be 16,777,216.
   EXPECT_EQ(next_position(16777215.0), 16777216.0);
   EXPECT_EQ(next_position(16777216.0), 16777217.0);
-  EXPECT_EQ(field_position(100000, 880, UserNameField), 88000005.0);
-  EXPECT_EQ(field_position(19065, 880, StateField), 16777460.0);
+  EXPECT_EQ(field_position(100000, 880, kUserNameField), 88000005.0);
+  EXPECT_EQ(field_position(19065, 880, kStateField), 16777460.0);
 }
 
 // From 2^53 on a double holds only every second whole number: positions there
@@ -84,10 +84,10 @@ TEST(Positions, ExactPastTwoToThe53) {
     double field;
     std::uint64_t one_based_byte;
   };
-  for (const Case& c : {Case{1, 9007199254740992.0f, UserNameField, two_53 + 5},
-                        Case{2, 4503599627370496.0f, StateField, two_53 + 260},
-                        Case{3, 4503599627370496.0f, Memo2Field, 3 * (two_53 / 2) + 377},
-                        Case{1e15, 880, UserNameField, 880000000000000005u}}) {
+  for (const Case& c : {Case{1, 9007199254740992.0f, kUserNameField, two_53 + 5},
+                        Case{2, 4503599627370496.0f, kStateField, two_53 + 260},
+                        Case{3, 4503599627370496.0f, kMemo2Field, 3 * (two_53 / 2) + 377},
+                        Case{1e15, 880, kUserNameField, 880000000000000005u}}) {
     Position position = field_position(c.record, c.record_length, c.field);
     BytePosition at = byte_position(position);
     ASSERT_FALSE(at.bad) << c.record;
@@ -105,7 +105,7 @@ TEST(Positions, ExactPastTwoToThe53) {
   // Fractions that are exact stay as they are, and round ties to even.
   EXPECT_EQ(byte_position(field_position(1, 9007199254740992.0f, 4.5)).offset + 1, two_53 + 4);
   // Past any offset a file has: read as nothing, as before.
-  EXPECT_TRUE(byte_position(field_position(1e30f, 238, NodeCallerNameField)).beyond);
+  EXPECT_TRUE(byte_position(field_position(1e30f, 238, kNodeCallerNameField)).beyond);
 }
 
 // Where the record number, the record length and the field are whole, the
@@ -122,26 +122,26 @@ TEST(Positions, WholeNumbersInIntegersAgreeWithTheRule) {
   const double two_31 = 2147483648.0;
   const double two_32 = 4294967296.0;
   for (const Case& c : {
-           Case{1, 880, UserNameField, true},
-           Case{100000, 880, Memo2Field, true},
+           Case{1, 880, kUserNameField, true},
+           Case{100000, 880, kMemo2Field, true},
            // 16,777,205: the field runs across the edge.
-           Case{19065, 880, UserNameField, true},
+           Case{19065, 880, kUserNameField, true},
            // 16383 * 1024 + 1024 is 16,777,216 itself.
            Case{16383, 1024, 1024, true},
            // (2^31 + 1) * (2^22 + 3) + 5 lies past 2^53 and is odd.
-           Case{two_31 + 1, 4194307, UserNameField, true},
-           Case{two_32 - 1, 16777215, Memo2Field, true},
-           Case{0, 238, NodeCallerPlaceField, true},
+           Case{two_31 + 1, 4194307, kUserNameField, true},
+           Case{two_32 - 1, 16777215, kMemo2Field, true},
+           Case{0, 238, kNodeCallerPlaceField, true},
            // A fraction anywhere, a record from 2^32 on, a length from 2^24
            // on, a negative record, not a number, and position 0.
-           Case{1, 870.5f, UserNameField, false},
-           Case{1, 870.66669f, UserNameField, false},
-           Case{1.5, 238, NodeCallerNameField, false},
+           Case{1, 870.5f, kUserNameField, false},
+           Case{1, 870.66669f, kUserNameField, false},
+           Case{1.5, 238, kNodeCallerNameField, false},
            Case{1, 880, 4.5, false},
-           Case{two_32, 880, UserNameField, false},
-           Case{1, 16777216, UserNameField, false},
-           Case{-1, 880, UserNameField, false},
-           Case{NAN, 880, UserNameField, false},
+           Case{two_32, 880, kUserNameField, false},
+           Case{1, 16777216, kUserNameField, false},
+           Case{-1, 880, kUserNameField, false},
+           Case{NAN, 880, kUserNameField, false},
            Case{0, 880, 0, false},
        }) {
     std::uint64_t offset = 0;
@@ -175,12 +175,12 @@ TEST_F(Fields, ReadsTheLengthByteAndThatManyCharacters) {
   bytes[4] = 3;
   bytes.replace(5, 3, "abc");
   ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), "abc");
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), "abc");
 }
 
 TEST_F(Fields, ALengthByteBeyondTheEndReadsEmpty) {
   ByteFile file = open("abc");
-  EXPECT_EQ(read_length_prefixed_field(file, 1, 10, UserNameField), "");
+  EXPECT_EQ(read_length_prefixed_field(file, 1, 10, kUserNameField), "");
 }
 
 TEST_F(Fields, CharactersBeyondTheEndReadAsCode0) {
@@ -188,7 +188,7 @@ TEST_F(Fields, CharactersBeyondTheEndReadAsCode0) {
   bytes += '\x03';
   bytes += 'A';
   ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), std::string("A\0\0", 3));
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), std::string("A\0\0", 3));
 }
 
 TEST_F(Fields, ALengthOf255ReadsAllOfThem) {
@@ -197,7 +197,7 @@ TEST_F(Fields, ALengthOf255ReadsAllOfThem) {
   bytes += std::string(255, 'n');
   bytes += "tail";
   ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), std::string(255, 'n'));
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), std::string(255, 'n'));
 }
 
 TEST_F(Fields, AFieldCostsTwoReads) {
@@ -206,32 +206,32 @@ TEST_F(Fields, AFieldCostsTwoReads) {
   bytes += "hello";
   ByteFile file = open(bytes);
   int before = host.files.reads();
-  read_length_prefixed_field(file, 0, 10, UserNameField);
+  read_length_prefixed_field(file, 0, 10, kUserNameField);
   EXPECT_EQ(host.files.reads() - before, 2);
 }
 
 TEST_F(Fields, WritingAShorterTextLeavesTheOldTailBehindTheNewLength) {
   std::string bytes = "0123\x04WXYZ9";
   ByteFile file = open(bytes);
-  write_length_prefixed_field(file, 0, 10, UserNameField, "AM");
+  write_length_prefixed_field(file, 0, 10, kUserNameField, "AM");
   EXPECT_EQ(host.files.contents("BBS/f"),
             "0123\x02"
             "AMYZ9");
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, UserNameField), "AM");
+  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), "AM");
 }
 
 TEST_F(Fields, AnEmptyTextWritesOnlyTheLengthByte) {
   ByteFile file = open(
       "0123\x02"
       "AMx");
-  write_length_prefixed_field(file, 0, 10, UserNameField, "");
+  write_length_prefixed_field(file, 0, 10, kUserNameField, "");
   EXPECT_EQ(host.files.contents("BBS/f"), std::string("0123\0AMx", 8));
 }
 
 TEST_F(Fields, ATextOfMoreThan255CharactersIsAnIllegalFunctionCall) {
   ByteFile file = open("0123456789");
   try {
-    write_length_prefixed_field(file, 0, 10, UserNameField, std::string(256, 'x'));
+    write_length_prefixed_field(file, 0, 10, kUserNameField, std::string(256, 'x'));
     FAIL() << "no stop";
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, kExitUnforeseenFailure);
@@ -244,7 +244,7 @@ TEST_F(Fields, ATextOfMoreThan255CharactersIsAnIllegalFunctionCall) {
 
 TEST_F(Fields, ANegativeRecordIsABadRecordNumber) {
   ByteFile file = open("0123456789");
-  EXPECT_THROW(read_length_prefixed_field(file, -1, 238, NodeCallerNameField), RunEnded);
+  EXPECT_THROW(read_length_prefixed_field(file, -1, 238, kNodeCallerNameField), RunEnded);
   EXPECT_NE(host.terminal.written.find("Bad record number"), std::string::npos);
 }
 

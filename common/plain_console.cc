@@ -8,40 +8,44 @@ void PlainConsole::write_text(std::string_view bytes) {
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     back_up_ = false;
-    switch (byte) {
-      case kBell:
+    switch (console_action(byte)) {
+      case ConsoleAction::kGlyph:
+        glyph(byte);
+        break;
+      case ConsoleAction::kBell:
         pending_ += '\a';
         break;
-      case kLineFeed:
-      case kReturn:
+      case ConsoleAction::kLineEnd:
         new_row();
         break;
-      case kTab:
-        do {
-          glyph(' ');
-        } while (column_ % kTabWidth != 0);
+      case ConsoleAction::kTab:
+        tab();
         break;
-      case kCursorUp[0]:
+      case ConsoleAction::kCursorUp:
         back_up_ = true;
         break;
       // Moves and clearing that plain text cannot make are left out.
-      case kHome:
-      case kFormFeed:
-      case kCursorRight:
-      case kCursorLeft:
-      case kCursorDown:
+      case ConsoleAction::kHome:
+      case ConsoleAction::kClearWindow:
+      case ConsoleAction::kCursorRight:
+      case ConsoleAction::kCursorLeft:
+      case ConsoleAction::kCursorDown:
         break;
-      default:
-        glyph(byte);
     }
   }
 }
 
 void PlainConsole::glyph(std::uint8_t byte) {
-  // A row full: the next glyph starts the next one.
-  if (column_ == Screen::kColumns) new_row();
+  if (wrap_pending(column_)) new_row();
   pending_ += utf8_ ? cp437_utf8(byte) : std::string(1, cp437_ascii_fallback(byte));
   ++column_;
+}
+
+// Blanks up to the tab stop; on a full row they start the next one.
+void PlainConsole::tab() {
+  if (wrap_pending(column_)) new_row();
+  int stop = next_tab_stop(column_);
+  while (column_ < stop) glyph(' ');
 }
 
 void PlainConsole::new_row() {

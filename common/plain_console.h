@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "control_codes.h"
 
 namespace bbs {
 
@@ -14,7 +15,7 @@ class PlainConsole : public Console {
  public:
   explicit PlainConsole(Terminal& terminal) : terminal_(terminal), utf8_(terminal.utf8()) {}
   int column() const override { return column_; }
-  int width() const override { return Screen::kColumns; }
+  int width() const override { return kConsoleColumns; }
   void write_text(std::string_view bytes) override;
   void end_line() override;
   void set_colour(int, int) override {}
@@ -24,6 +25,7 @@ class PlainConsole : public Console {
 
  private:
   void glyph(std::uint8_t byte);
+  void tab();
   void new_row();
 
   Terminal& terminal_;

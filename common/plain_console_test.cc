@@ -37,11 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, PlainLines,
     ::testing::Values(
         // The progress line: the next line covers it, as on the screen.
-        PlainCase{"cursor_up_last", "Checking Ann" + std::string(20, ' ') + kCursorUp,
+        PlainCase{"cursor_up_last", "Checking Ann" + std::string(20, ' ') + kCursorUpText,
                   "Checking Ann" + std::string(20, ' ') + "\r"},
-        PlainCase{"cursor_up_inside", std::string("a") + kCursorUp + "b", "ab\r\n"},
+        PlainCase{"cursor_up_inside", std::string("a") + kCursorUpText + "b", "ab\r\n"},
         PlainCase{"line_feed_and_return", "a\nb\rc", "a\r\nb\r\nc\r\n"},
         PlainCase{"bell", "\a", "\a\r\n"}, PlainCase{"tab", "a\tb", "a       b\r\n"},
+        PlainCase{"tab_at_a_stop", "12345678\tb", "12345678        b\r\n"},
+        PlainCase{"tab_to_the_last_stop", std::string(78, 'x') + "\ty",
+                  std::string(78, 'x') + "  \r\ny\r\n"},
+        PlainCase{"tab_on_a_full_row", k80 + "\tb", k80 + "\r\n" + std::string(8, ' ') + "b\r\n"},
         PlainCase{"moves_left_out", "\x0b\x0c\x1c\x1d\x1fX", "X\r\n"},
         PlainCase{"glyphs", "\x01\x1b\x82\xb0", "\u263a\u2190\u00e9\u2591\r\n"},
         PlainCase{"a_full_row", k80, k80 + "\r\n"},

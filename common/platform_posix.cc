@@ -152,7 +152,7 @@ class PosixFile : public FileHandle {
 
   FsError size(std::uint64_t* bytes) override {
     struct stat info;
-    if (fstat(fd_, &info) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
     return FsError::None;
   }
@@ -205,7 +205,7 @@ class PosixFile : public FileHandle {
     if (resolved.error != FsError::None) return resolved.error;
     struct stat opened;
     struct stat named;
-    if (fstat(fd_, &opened) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, &opened); }) != 0) return failed(errno);
     if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
       return errno == ENOENT ? FsError::None : failed(errno);
     *same = same_file(opened, named);
@@ -249,7 +249,7 @@ class PosixFile : public FileHandle {
   }
 
   FsError info(struct stat* opened) {
-    if (fstat(fd_, opened) != 0) return failed(errno);
+    if (retried([&] { return fstat(fd_, opened); }) != 0) return failed(errno);
     return FsError::None;
   }
 
@@ -295,7 +295,8 @@ int open_retried(const char* name, int flags, mode_t mode = 0) {
 constexpr int kLooks = 16;
 
 // A file only read: a link goes wherever it goes, and nothing is created.
-FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess access, std::unique_ptr<FileHandle>* file) {
+FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess access,
+                         std::unique_ptr<FileHandle>* file) {
   int fd = open_retried(name, open_flags(access));
   if (fd < 0)
     return errno == ENOENT ? notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT))
@@ -303,10 +304,21 @@ FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess acces
   auto handle = std::make_unique<PosixFile>(fd, name, &notes);
   struct stat opened;
   if (FsError error = handle->info(&opened); error != FsError::None) return error;
-  if (FsError kind = plain_file_kind(opened); kind != FsError::None) return notes.not_plain(kind, name);
+  if (FsError kind = plain_file_kind(opened); kind != FsError::None)
+    return notes.not_plain(kind, name);
   if (FsError error = handle->block(); error != FsError::None) return error;
   *file = std::move(handle);
   return FsError::None;
+}
+
+// A log that an opening created and then gave up is not left behind empty,
+// unless the name holds another file by now.
+void remove_if_still_named(const char* name, PosixFile& file) {
+  struct stat opened;
+  struct stat named;
+  if (file.info(&opened) == FsError::None && retried([&] { return lstat(name, &named); }) == 0 &&
+      same_file(opened, named))
+    retried([&] { return unlink(name); });
 }
 
 // A name written through, after Postfix's safe_open: what the name shows
@@ -319,6 +331,7 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
   for (int look = 0; look < kLooks; ++look) {
     struct stat named;
     std::unique_ptr<PosixFile> handle;
+    bool created = false;
     if (retried([&] { return lstat(name, &named); }) != 0) {
       if (errno != ENOENT) return notes.noted(errno, name);
       if (!log) return notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT));
@@ -326,16 +339,19 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return notes.noted(errno, name);
       handle = std::make_unique<PosixFile>(fd, name, &notes);
+      created = true;
     } else {
       bool link = S_ISLNK(named.st_mode);
       if (link && !trusted_owner(named.st_uid))
-        return notes.noted(FsError::AccessDenied, name, "a link of another user stands at the name");
+        return notes.noted(FsError::AccessDenied, name,
+                           "a link of another user stands at the name");
       // A link that leads nowhere is not followed to create a file.
       if (link && retried([&] { return stat(name, &named); }) != 0)
-        return errno == ENOENT
-                   ? notes.noted(FsError::AccessDenied, name, "a link that leads nowhere stands at the name")
-                   : notes.noted(errno, name);
-      if (FsError kind = plain_file_kind(named); kind != FsError::None) return notes.not_plain(kind, name);
+        return errno == ENOENT ? notes.noted(FsError::AccessDenied, name,
+                                             "a link that leads nowhere stands at the name")
+                               : notes.noted(errno, name);
+      if (FsError kind = plain_file_kind(named); kind != FsError::None)
+        return notes.not_plain(kind, name);
       int fd = open_retried(name, open_flags(access) | (link ? 0 : O_NOFOLLOW));
       if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;
       if (fd < 0) return notes.noted(errno, name);
@@ -346,7 +362,10 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
       if (log && opened.st_nlink != 1)
         return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
     }
-    if (FsError error = handle->block(); error != FsError::None) return error;
+    if (FsError error = handle->block(); error != FsError::None) {
+      if (created) remove_if_still_named(name, *handle);
+      return error;
+    }
     *file = std::move(handle);
     return FsError::None;
   }
@@ -374,7 +393,8 @@ FsError clear_batch_name(FailureNotes& notes, const char* name) {
     if (retried([&] { return lstat(name, &named); }) != 0 || !same_file(named, found))
       return FsError::None;
   }
-  if (retried([&] { return unlink(name); }) != 0 && errno != ENOENT) return notes.noted(errno, name);
+  if (retried([&] { return unlink(name); }) != 0 && errno != ENOENT)
+    return notes.noted(errno, name);
   return FsError::None;
 }
 

@@ -247,7 +247,8 @@ class WindowsFileSystem : public FileSystem {
       auto opened = std::make_unique<WindowsFile>(handle, resolved.native, &notes_);
       BY_HANDLE_FILE_INFORMATION info{};
       DWORD type = GetFileType(handle);
-      if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info)) return notes_.last_error(resolved.native);
+      if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info))
+        return notes_.last_error(resolved.native);
       FsError kind = opened_file_kind(type, info, opening);
       if (kind == FsError::AccessDenied && opening == Opening::NewBatch &&
           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -257,7 +258,9 @@ class WindowsFileSystem : public FileSystem {
         continue;
       }
       if (kind != FsError::None)
-        return notes_.noted(kind, resolved.native, "not a plain file of its own (a device, a pipe, a link or a second name)");
+        return notes_.noted(
+            kind, resolved.native,
+            "not a plain file of its own (a device, a pipe, a link or a second name)");
       if (opening == Opening::NewBatch) {
         if (FsError error = opened->truncate(0); error != FsError::None) return error;
       }

@@ -15,39 +15,38 @@ void Screen::start_at(int row, int column) {
 }
 
 void Screen::write(std::uint8_t byte) {
-  switch (byte) {
-    case kBell:
+  switch (console_action(byte)) {
+    case ConsoleAction::kGlyph:
+      show(byte);
+      return;
+    case ConsoleAction::kBell:
       ++bells_;
       if (observer_) observer_->bell();
       return;
-    case kLineFeed:
-    case kReturn:
+    case ConsoleAction::kLineEnd:
       line_end();
       return;
-    case kTab:
-      move_to_column(std::min(kColumns, (column() / kTabWidth + 1) * kTabWidth));
+    case ConsoleAction::kTab:
+      move_to_column(std::min(kColumns, next_tab_stop(column())));
       return;
-    case kHome:
+    case ConsoleAction::kHome:
       row_ = 0;
       move_to_column(0);
       return;
-    case kFormFeed:
+    case ConsoleAction::kClearWindow:
       clear();
       return;
-    case kCursorRight:
+    case ConsoleAction::kCursorRight:
       move_to_column(std::min(kColumns, column() + 1));
       return;
-    case kCursorLeft:
+    case ConsoleAction::kCursorLeft:
       move_to_column(std::max(0, column() - 1));
       return;
-    case kCursorUp[0]:
+    case ConsoleAction::kCursorUp:
       row_ = std::max(0, row_ - 1);
       return;
-    case kCursorDown:
+    case ConsoleAction::kCursorDown:
       row_ = std::min(kWindowRows - 1, row_ + 1);
-      return;
-    default:
-      show(byte);
       return;
   }
 }
@@ -85,7 +84,7 @@ void Screen::scroll() {
 }
 
 void Screen::move_to_column(int column) {
-  pending_wrap_ = column >= kColumns;
+  pending_wrap_ = wrap_pending(column);
   column_ = pending_wrap_ ? kColumns - 1 : column;
 }
 

@@ -1,33 +1,21 @@
 // The model of the PC text screen: 80 columns by 25 rows, of which rows 1 to
 // 24 form the text window. It is fed one byte at a time and applies the
-// console rules (the pending wrap after column 80, scrolling, the control
-// codes); sinks under it learn of each change through ScreenObserver.
+// console rules (the pending wrap after column 80, scrolling, what each
+// control code of control_codes.h does); sinks under it learn of each change
+// through ScreenObserver.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "control_codes.h"
+
 namespace bbs {
 
 namespace testing {
 struct ScreenPreset;
 }  // namespace testing
-
-// The control codes of the console rules; every other byte shows its glyph.
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kTab = 9;  // to the next multiple of kTabWidth columns
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kHome = 11;
-constexpr std::uint8_t kFormFeed = 12;  // clears the window
-constexpr std::uint8_t kReturn = 13;
-constexpr std::uint8_t kCursorRight = 28;
-constexpr std::uint8_t kCursorLeft = 29;
-constexpr std::uint8_t kCursorDown = 31;
-// Cursor up, as a text to write: a line that ends with it leaves the next
-// line to cover it.
-inline constexpr char kCursorUp[] = "\x1e";
-constexpr int kTabWidth = 8;
 
 struct Cell {
   std::uint8_t byte = ' ';
@@ -48,7 +36,7 @@ class ScreenObserver {
 
 class Screen {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kColumns = kConsoleColumns;
   static constexpr int kRows = 25;
   static constexpr int kWindowRows = 24;
 

@@ -11,6 +11,25 @@ int ScreenPlacement::terminal_row(int screen_row) const {
   return row >= 0 && row < terminal_rows ? row : -1;
 }
 
+int ScreenPlacement::shown_columns() const {
+  return std::min(Screen::kColumns, terminal_columns);
+}
+
+TerminalRows ScreenPlacement::window_rows() const {
+  return TerminalRows{std::max(0, row_offset),
+                      std::min(terminal_rows, row_offset + Screen::kWindowRows)};
+}
+
+bool ScreenPlacement::shows_window_bottom() const {
+  return terminal_row(Screen::kWindowRows - 1) >= 0;
+}
+
+TerminalPlace ScreenPlacement::cursor_place(int screen_row, int screen_column) const {
+  int row = terminal_row(screen_row);
+  if (row < 0) row = window_rows().first;
+  return TerminalPlace{row, std::min(screen_column, terminal_columns - 1)};
+}
+
 bool ScreenPlacement::follow(int screen_row) {
   int row = screen_row + row_offset;
   int moved = row < 0 ? -row : row >= terminal_rows ? terminal_rows - 1 - row : 0;

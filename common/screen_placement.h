@@ -8,6 +8,18 @@
 
 namespace bbs {
 
+// A place on the terminal, 0-based.
+struct TerminalPlace {
+  int row = 0;
+  int column = 0;
+};
+
+// Terminal rows first to end - 1 (0-based).
+struct TerminalRows {
+  int first = 0;
+  int end = 0;
+};
+
 // Screen row r (0-based) is terminal row r + row_offset (0-based); screen
 // rows and columns that fall outside the terminal are not shown.
 struct ScreenPlacement {
@@ -20,7 +32,19 @@ struct ScreenPlacement {
 
   // The terminal row (0-based) of a screen row, or -1 when it is not shown.
   int terminal_row(int screen_row) const;
+  // The screen row (0-based) at a terminal row.
+  int screen_row(int terminal_row) const { return terminal_row - row_offset; }
   bool shows_column(int column) const { return column < terminal_columns; }
+  // How many of the screen's columns the terminal shows, from the first.
+  int shown_columns() const;
+  // The terminal rows that show the window (the rows that scroll).
+  TerminalRows window_rows() const;
+  // Whether the window's last row, where the window scrolls, is shown.
+  bool shows_window_bottom() const;
+  // Where the terminal's cursor stands for the screen's cursor: on the same
+  // place, or as near as the terminal shows (the first window row shown, the
+  // terminal's last column).
+  TerminalPlace cursor_place(int screen_row, int screen_column) const;
   // On a terminal shorter than the window, moves the part shown so that the
   // window row is in it; whether it moved. Taller terminals show all rows.
   bool follow(int screen_row);

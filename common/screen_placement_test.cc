@@ -83,6 +83,86 @@ INSTANTIATE_TEST_SUITE_P(
         ShownRowCase{"short, first row shown", {20, 80}, CursorPosition{20, 1}, 4, 0}),
     [](const ::testing::TestParamInfo<ShownRowCase>& info) { return test_name(info.param.what); });
 
+// A terminal of the rows and columns given, showing screen row r on terminal
+// row r + offset.
+ScreenPlacement terminal(int rows, int columns, int offset) {
+  return ScreenPlacement{.row_offset = offset, .terminal_rows = rows, .terminal_columns = columns};
+}
+
+// Where the window lies on the terminal: the rows that scroll (and that a
+// clearing blanks), how many columns are shown, and whether the row the
+// window scrolls from is on the terminal.
+struct WindowCase {
+  const char* what;
+  ScreenPlacement placement;
+  TerminalRows window_rows;
+  int shown_columns;
+  bool shows_bottom;
+};
+
+class WindowOnTerminalTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowOnTerminalTest, TakesTheRowsAndColumnsTheTerminalShows) {
+  const WindowCase& c = GetParam();
+  TerminalRows rows = c.placement.window_rows();
+  EXPECT_EQ(rows.first, c.window_rows.first);
+  EXPECT_EQ(rows.end, c.window_rows.end);
+  EXPECT_EQ(c.placement.shown_columns(), c.shown_columns);
+  EXPECT_EQ(c.placement.shows_window_bottom(), c.shows_bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, WindowOnTerminalTest,
+    ::testing::Values(WindowCase{"80x25", terminal(25, 80, 0), {0, 24}, 80, true},
+                      WindowCase{"tall, lower down", terminal(40, 100, 6), {6, 30}, 80, true},
+                      WindowCase{"tall, at the foot", terminal(40, 80, 15), {15, 39}, 80, true},
+                      WindowCase{"80x24", terminal(24, 80, 0), {0, 24}, 80, true},
+                      WindowCase{
+                          "short, lowest rows shown", terminal(20, 80, -4), {0, 20}, 80, true},
+                      WindowCase{"short, top rows shown", terminal(20, 80, 0), {0, 20}, 80, false},
+                      WindowCase{"narrow", terminal(25, 60, 0), {0, 24}, 60, true},
+                      WindowCase{"one cell", terminal(1, 1, -23), {0, 1}, 1, true}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return test_name(info.param.what); });
+
+struct CursorCase {
+  const char* what;
+  ScreenPlacement placement;
+  int screen_row;  // 0-based
+  int screen_column;
+  TerminalPlace place;
+};
+
+class CursorOnTerminalTest : public ::testing::TestWithParam<CursorCase> {};
+
+TEST_P(CursorOnTerminalTest, StandsWhereTheScreenHasItOrAsNearAsShown) {
+  const CursorCase& c = GetParam();
+  TerminalPlace place = c.placement.cursor_place(c.screen_row, c.screen_column);
+  EXPECT_EQ(place.row, c.place.row);
+  EXPECT_EQ(place.column, c.place.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CursorOnTerminalTest,
+    ::testing::Values(
+        CursorCase{"80x25", terminal(25, 80, 0), 5, 10, {5, 10}},
+        CursorCase{"80x25, last column", terminal(25, 80, 0), 23, 79, {23, 79}},
+        CursorCase{"tall, lower down", terminal(40, 100, 6), 23, 79, {29, 79}},
+        CursorCase{"narrow, past its last column", terminal(25, 60, 0), 3, 70, {3, 59}},
+        CursorCase{"short, row shown", terminal(20, 80, -4), 23, 5, {19, 5}},
+        CursorCase{"short, row above the part shown", terminal(20, 80, -4), 2, 5, {0, 5}},
+        CursorCase{"short, row below the part shown", terminal(20, 80, 0), 22, 5, {0, 5}}),
+    [](const ::testing::TestParamInfo<CursorCase>& info) { return test_name(info.param.what); });
+
+TEST(ScreenPlacement, ScreenRowsAndTerminalRowsMapBothWays) {
+  for (int offset : {-4, 0, 6}) {
+    ScreenPlacement placement = terminal(40, 80, offset);
+    for (int row = 0; row < 24; ++row) {
+      if (row + offset < 0) continue;
+      EXPECT_EQ(placement.screen_row(placement.terminal_row(row)), row) << offset << " " << row;
+    }
+  }
+}
+
 TEST(ScreenPlacement, OnAShortTerminalThePartShownFollowsTheCursor) {
   ScreenPlacement placement = place_screen({20, 80}, CursorPosition{20, 1});
   ASSERT_EQ(placement.row_offset, -4);  // window rows 5 to 24 shown

@@ -115,10 +115,10 @@ TEST_F(ScreenRules, EightyCharactersThenALineEndMoveDownOneRowOnly) {
 
 TEST_F(ScreenRules, AProgressLineIsCoveredByTheNextLine) {
   ScreenConsole& c = start(5);
-  write_line(c, {"Checking ", std::string(50, 'n'), kWipeRestOfRow, kCursorUp});
+  write_line(c, {"Checking ", std::string(50, 'n'), kWipeRestOfRow, kCursorUpText});
   at(5, 1);
   // The 20 blanks wipe what a longer line left, up to 20 characters of it.
-  write_line(c, {"Checking ", std::string(30, 'm'), kWipeRestOfRow, kCursorUp});
+  write_line(c, {"Checking ", std::string(30, 'm'), kWipeRestOfRow, kCursorUpText});
   EXPECT_EQ(row(5), "Checking " + std::string(30, 'm'));
   write_line(c, {"AM PreScan Required for x"});
   EXPECT_EQ(row(5), "AM PreScan Required for x" + std::string(14, 'm'));
@@ -127,7 +127,7 @@ TEST_F(ScreenRules, AProgressLineIsCoveredByTheNextLine) {
 
 TEST_F(ScreenRules, AProgressLineOfEightyColumnsStaysOnTheScreen) {
   ScreenConsole& c = start(5);
-  write_line(c, {"Checking ", std::string(51, 'n'), kWipeRestOfRow, kCursorUp});
+  write_line(c, {"Checking ", std::string(51, 'n'), kWipeRestOfRow, kCursorUpText});
   at(6, 1);
   write_line(c, {"next"});
   EXPECT_EQ(row(5), "Checking " + std::string(51, 'n'));
@@ -136,7 +136,7 @@ TEST_F(ScreenRules, AProgressLineOfEightyColumnsStaysOnTheScreen) {
 
 TEST_F(ScreenRules, ALongNameMovesTheBlanksToTheNextRowAndKeepsItsRow) {
   ScreenConsole& c = start(5);
-  write_line(c, {"Checking ", std::string(60, 'n'), kWipeRestOfRow, kCursorUp});
+  write_line(c, {"Checking ", std::string(60, 'n'), kWipeRestOfRow, kCursorUpText});
   at(6, 1);
   write_line(c, {"next"});
   EXPECT_EQ(row(5), "Checking " + std::string(60, 'n'));
@@ -145,7 +145,7 @@ TEST_F(ScreenRules, ALongNameMovesTheBlanksToTheNextRowAndKeepsItsRow) {
 
 TEST_F(ScreenRules, CursorUpOnTheFirstRowStays) {
   ScreenConsole& c = start();
-  write_line(c, {"ab", kCursorUp, "c"});
+  write_line(c, {"ab", kCursorUpText, "c"});
   EXPECT_EQ(row(1), "abc");
 }
 
@@ -216,18 +216,16 @@ TEST_P(ControlCodes, MoveTheCursor) {
   at(GetParam().row, GetParam().column);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ControlCodes,
-                         ::testing::Values(ControlCase{"tab", "ab\t", 5, 9},
-                                           ControlCase{"tab_at_stop", "\t\t", 5, 17},
-                                           ControlCase{"home", "abc\x0b", 1, 1},
-                                           ControlCase{"right", "a\x1c", 5, 3},
-                                           ControlCase{"left", "ab\x1d", 5, 2},
-                                           ControlCase{"left_at_start", "\x1d", 5, 1},
-                                           ControlCase{"down", "a\x1f", 6, 2},
-                                           ControlCase{"up", std::string("a") + kCursorUp, 4, 2},
-                                           ControlCase{"return", "ab\r", 6, 1},
-                                           ControlCase{"form_feed", "ab\x0c", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ControlCodes,
+    ::testing::Values(ControlCase{"tab", "ab\t", 5, 9}, ControlCase{"tab_at_stop", "\t\t", 5, 17},
+                      ControlCase{"home", "abc\x0b", 1, 1}, ControlCase{"right", "a\x1c", 5, 3},
+                      ControlCase{"left", "ab\x1d", 5, 2},
+                      ControlCase{"left_at_start", "\x1d", 5, 1},
+                      ControlCase{"down", "a\x1f", 6, 2}, ControlCase{"up", "a\x1e", 4, 2},
+                      ControlCase{"return", "ab\r", 6, 1},
+                      ControlCase{"form_feed", "ab\x0c", 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenRules, OtherControlCodesShowAsGlyphs) {
   ScreenConsole& c = start();

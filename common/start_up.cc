@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "console.h"
-#include "error_log.h"
+#include "foreseen_stop.h"
 #include "numeric_value.h"
 #include "operator_note.h"
 #include "single.h"

@@ -1,7 +1,7 @@
 // The ways a run ends before its normal end: the exit statuses, the codes of
 // the places where a file operation can fail, and the stop for unforeseen
 // failures, which reports where the run failed. The foreseen stop, which
-// also writes Error.log, is in error_log.h, above the file layers.
+// also writes Error.log, is in foreseen_stop.h, above the file layers.
 #pragma once
 
 #include <cstdint>

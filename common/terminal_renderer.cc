@@ -1,6 +1,5 @@
 #include "terminal_renderer.h"
 
-#include <algorithm>
 #include <string>
 
 #include "cp437.h"
@@ -50,33 +49,31 @@ class TerminalRenderer : public ScreenRenderer {
   }
 
   void window_scrolled() override {
-    if (placement_.terminal_row(Screen::kWindowRows - 1) < 0) {
+    if (!placement_.shows_window_bottom()) {
       // The window's last row is not on the terminal: the part shown moves
       // to it when the line is drawn.
       redraw_pending_ = true;
       return;
     }
-    int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
     if (!region_set_) {
       out_ += region();
       region_set_ = true;
       arm_cleanup();
     }
     colour(screen_.foreground(), screen_.background());
-    out_ += cursor_to(bottom - 1, 0);
+    out_ += cursor_to(placement_.window_rows().end - 1, 0);
     out_ += "\n";
     forget_cursor();
   }
 
   void window_cleared() override {
     colour(screen_.foreground(), screen_.background());
-    std::string blanks(std::min(Screen::kColumns, placement_.terminal_columns), ' ');
+    std::string blanks(placement_.shown_columns(), ' ');
     // On a wider terminal the rest of each row goes too: no old text is
     // left beside the window.
     if (placement_.terminal_columns > Screen::kColumns) blanks += "\x1b[K";
-    for (int r = 0; r < Screen::kWindowRows; ++r) {
-      int at = placement_.terminal_row(r);
-      if (at < 0) continue;
+    TerminalRows window = placement_.window_rows();
+    for (int at = window.first; at < window.end; ++at) {
       out_ += cursor_to(at, 0);
       out_ += blanks;
     }
@@ -87,12 +84,11 @@ class TerminalRenderer : public ScreenRenderer {
 
   void flush() override {
     if (placement_.follow(screen_.cursor_row()) || redraw_pending_) redraw();
-    int row = placement_.terminal_row(screen_.cursor_row());
-    if (row < 0) row = std::max(0, placement_.row_offset);
-    int column = std::min(screen_.cursor_column(), placement_.terminal_columns - 1);
-    if (row != row_ || column != column_) out_ += cursor_to(row, column);
-    row_ = row;
-    column_ = column;
+    TerminalPlace cursor = placement_.cursor_place(screen_.cursor_row(), screen_.cursor_column());
+    if (cursor.row != row_ || cursor.column != column_)
+      out_ += cursor_to(cursor.row, cursor.column);
+    row_ = cursor.row;
+    column_ = cursor.column;
     terminal_.write(out_);
     out_.clear();
     arm_resume();
@@ -136,12 +132,11 @@ class TerminalRenderer : public ScreenRenderer {
   // Draws every terminal row afresh from the model, after the part of the
   // window that a short terminal shows has moved.
   void redraw() {
-    int columns = std::min(Screen::kColumns, placement_.terminal_columns);
-    for (int at = 0; at < placement_.terminal_rows; ++at) {
-      int row = at - placement_.row_offset;
-      if (row < 0 || row >= Screen::kWindowRows) continue;
+    TerminalRows window = placement_.window_rows();
+    for (int at = window.first; at < window.end; ++at) {
+      int row = placement_.screen_row(at);
       out_ += cursor_to(at, 0);
-      for (int column = 0; column < columns; ++column) {
+      for (int column = 0; column < placement_.shown_columns(); ++column) {
         const Cell& cell = screen_.cell(row, column);
         colour(cell.foreground, cell.background);
         out_ += glyph(cell.byte);
@@ -166,9 +161,8 @@ class TerminalRenderer : public ScreenRenderer {
 
   // The scroll region: the window's rows that the terminal shows.
   std::string region() const {
-    int top = std::max(0, placement_.row_offset);
-    int bottom = std::min(placement_.terminal_rows, placement_.row_offset + Screen::kWindowRows);
-    return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom) + "r";
+    TerminalRows window = placement_.window_rows();
+    return "\x1b[" + std::to_string(window.first + 1) + ";" + std::to_string(window.end) + "r";
   }
 
   // What a run continued after a stop applies again: the scroll region, the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "control_codes.h"
+
 namespace bbs {
 
 namespace {
@@ -65,9 +67,9 @@ void TextFile::take_back(std::uint64_t at, std::size_t put) {
 }
 
 void TextFile::write_text(std::string_view bytes) {
-  // Without a control code every byte counts a column: taken a buffer's room
+  // Without a control character every byte counts a column: taken a buffer's room
   // at a time.
-  if (!holds_control_code(bytes)) {
+  if (!holds_control_character(bytes)) {
     while (!bytes.empty()) {
       std::size_t room =
           appending_ || held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
@@ -83,7 +85,7 @@ void TextFile::write_text(std::string_view bytes) {
     held_ += c;
     if (c == '\r') {
       column_ = 0;
-    } else if (static_cast<unsigned char>(c) >= 32) {
+    } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
       ++column_;
     }
     if (held_.size() >= buffer_size_ && !appending_) flush();
@@ -157,6 +159,23 @@ std::uint64_t end_of_text(std::string_view last_bytes, std::uint64_t start, std:
   return start + mark;
 }
 
+namespace {
+
+// An opening that fails after it created the log leaves no empty log.
+[[noreturn]] void give_up_opening(const RunContext& context, std::string_view path, bool created,
+                                  std::unique_ptr<FileHandle> handle, Failure failure,
+                                  Location location) {
+  std::uint64_t size = 1;
+  if (created && handle->size(&size) == FsError::None && size == 0) {
+    handle.reset();
+    context.platform.files->remove(path);
+  }
+  handle.reset();
+  unforeseen_failure_stop(context, failure, location);
+}
+
+}  // namespace
+
 TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site) {
   FileProbe before;
   bool absent = context.platform.files->probe(path, &before) == FsError::None && !before.exists;
@@ -166,18 +185,16 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared),
                             {site, Step::Open});
   std::uint64_t size = 0;
-  if (error = handle->size(&size); error != FsError::None) {
-    handle.reset();
-    unforeseen_failure_stop(context, failure_of_transfer(error), {site, Step::Size});
-  }
+  if (error = handle->size(&size); error != FsError::None)
+    give_up_opening(context, path, absent, std::move(handle), failure_of_transfer(error),
+                    {site, Step::Size});
   std::string last(std::min(size, kEndSearch), '\0');
   std::uint64_t start = size - last.size();
   std::size_t got = 0;
   error = handle->read_at(start, reinterpret_cast<std::uint8_t*>(last.data()), last.size(), &got);
-  if (error != FsError::None) {
-    handle.reset();
-    unforeseen_failure_stop(context, failure_of_transfer(error), {site, Step::Read});
-  }
+  if (error != FsError::None)
+    give_up_opening(context, path, absent, std::move(handle), failure_of_transfer(error),
+                    {site, Step::Read});
   last.resize(got);
   std::uint64_t end = end_of_text(last, start, size);
   // Over an end-of-text mark the text must go where the mark is.

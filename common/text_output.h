@@ -3,8 +3,6 @@
 // rules serve the console and the text files; a LineSink is either.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <variant>
@@ -38,29 +36,6 @@ class LineSink {
 
 void write_line(LineSink& sink, std::initializer_list<Item> items);
 
-// True when a byte of the text is below 32: only then has a sink more to do
-// than store the bytes and count a column for each. Eight bytes at a time:
-// taking 32 from every byte of a word borrows into the top bit of a byte
-// below 32, and the first such byte has its top bit clear (the classic test
-// for a byte less than n, exact for n up to 128).
-inline bool holds_control_code(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kTops = 0x8080808080808080;
-  auto below_32 = [&](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    return ((word - 32 * kOnes) & ~word & kTops) != 0;
-  };
-  std::size_t size = bytes.size();
-  if (size < 8) {
-    for (char c : bytes)
-      if (static_cast<unsigned char>(c) < 32) return true;
-    return false;
-  }
-  for (std::size_t at = 0; at + 8 < size; at += 8)
-    if (below_32(at)) return true;
-  return below_32(size - 8);  // the last eight, over some already seen
-}
 // The items of a line whose end comes later (after a key press).
 void write_items(LineSink& sink, std::initializer_list<Item> items);
 

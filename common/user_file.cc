@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "error_log.h"
+#include "foreseen_stop.h"
 #include "stops.h"
 
 namespace bbs {
@@ -12,7 +12,7 @@ UserFile open_user_file(const RunContext& context, ByteAccess access) {
   if (!file_has_data(context, conference_path, Site::ConferenceFile))
     log_error_and_stop(context, "*** CONFDESC.DAT Not Found! ***");
   ByteFile conferences = ByteFile::open(context, conference_path, Site::ConferenceFile);
-  UserFileGeometry geometry = measure_record_length(conferences.size());
+  UserFileGeometry geometry = measure_user_file_geometry(conferences.size());
   conferences.close();
 
   std::string user_path = context.data_path + "AllUsers.dat";

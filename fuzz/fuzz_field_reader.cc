@@ -58,11 +58,11 @@ Where where_from(bbs::fuzzing::Input& in, std::uint8_t flags) {
     shape = in.byte();
     w.record = shape % 32;
   }
-  w.record_length = (flags & 2)
-                        ? in.real()
-                        : bbs::measure_record_length(conference_bytes(in.word())).record_length;
-  static constexpr double kFields[] = {bbs::UserNameField, bbs::StateField, bbs::Memo2Field,
-                                       bbs::NodeCallerNameField, bbs::NodeCallerPlaceField};
+  w.record_length =
+      (flags & 2) ? in.real()
+                  : bbs::measure_user_file_geometry(conference_bytes(in.word())).record_length;
+  static constexpr double kFields[] = {bbs::kUserNameField, bbs::kStateField, bbs::kMemo2Field,
+                                       bbs::kNodeCallerNameField, bbs::kNodeCallerPlaceField};
   w.field = (flags & 4) ? in.real() : kFields[in.byte() % 5];
   if (shape >= 224) w.record = far_record(in, shape, w);
   return w;

@@ -13,7 +13,7 @@
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
-#include "program_options.h"
+#include "command_line.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "start_up.h"
@@ -173,8 +173,8 @@ std::string field_text(const std::string& file, double record, double record_len
 void check_ruskelby_write(const FakeHost& fake, const Host& host, const std::string& before) {
   std::string after = fake.files.contents(kUsers);
   float mode = bbs::to_single(bbs::numeric_value(bbs::argument_text(host.tail)) - 1);
-  double status_at = mode == 0 ? bbs::StateField : bbs::Memo2Field;
-  bbs::UserFileGeometry geometry = bbs::measure_record_length(host.conferences->size());
+  double status_at = mode == 0 ? bbs::kStateField : bbs::kMemo2Field;
+  bbs::UserFileGeometry geometry = bbs::measure_user_file_geometry(host.conferences->size());
   float count = bbs::count_user_records(before.size(), geometry.record_length);
   const std::string prefix = "      * PRESCAN Status Changed to `";
   std::string log = fake.files.contents(activity_path(host.node_id));
@@ -229,10 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_unchanged(fake, kConferences, host.conferences);
   check_unchanged(fake, kNodesHome, host.nodes_home);
   check_unchanged(fake, kNodesData, host.nodes_data);
-  // --help and --version end normally too, and touch no file.
-  bool answered =
-      bbs::option_answer(host.ruskelby ? bbs::kRuskelbyTexts : bbs::kTarvendoTexts, host.tail)
-          .has_value();
+  // --help, --version and a dry run end normally too, and write no file.
+  bbs::CommandLine words = bbs::read_command_line(host.tail);
+  bool answered = words.answer != bbs::OptionAnswer::None || words.dry_run;
   if (host.ruskelby && status == bbs::kExitNormal && !answered) {
     check_ruskelby_write(fake, host, *host.users);
   } else {

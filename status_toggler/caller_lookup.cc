@@ -2,7 +2,7 @@
 
 #include "block_reader.h"
 #include "console.h"
-#include "error_log.h"
+#include "foreseen_stop.h"
 #include "numeric_value.h"
 #include "operator_note.h"
 #include "single.h"
@@ -13,9 +13,6 @@
 namespace bbs {
 
 CurrentCaller lookup_current_caller(const RunContext& context) {
-  set_text_colour(*context.console, 7);
-  write_line(*context.console, {});
-
   std::string path = context.home_path + "NodeInfo.dat";
   Site site = Site::NodeFileHome;
   if (!file_has_data(context, path, site)) {
@@ -30,11 +27,11 @@ CurrentCaller lookup_current_caller(const RunContext& context) {
   // Both fields in one read: from the name's length byte to the last byte
   // that the place could reach.
   BlockReader nodes(file);
-  nodes.hold(field_position(node, NodeRecordLength, NodeCallerNameField),
-             static_cast<std::size_t>(NodeCallerPlaceField - NodeCallerNameField) + 256);
+  nodes.hold(field_position(node, kNodeRecordLength, kNodeCallerNameField),
+             static_cast<std::size_t>(kNodeCallerPlaceField - kNodeCallerNameField) + 256);
   CurrentCaller caller;
-  caller.name = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerNameField);
-  caller.place = read_length_prefixed_field(nodes, node, NodeRecordLength, NodeCallerPlaceField);
+  caller.name = read_length_prefixed_field(nodes, node, kNodeRecordLength, kNodeCallerNameField);
+  caller.place = read_length_prefixed_field(nodes, node, kNodeRecordLength, kNodeCallerPlaceField);
   if (caller.place.empty()) caller.place = "somewhere";
   file.close();
   return caller;
@@ -58,7 +55,7 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
     std::string name;
     for (double record = 1; record <= geometry.user_count; ++record) {
       read_length_prefixed_field(blocks, record_start(record, geometry.record_length),
-                                 UserNameField, &name);
+                                 kUserNameField, &name);
       if (name == caller_name) return CallerRecord{record, geometry, std::move(users)};
     }
   }

@@ -1,7 +1,9 @@
 #include "ruskelby.h"
 
 #include "caller_lookup.h"
+#include "console.h"
 #include "status_rotation.h"
+#include "text_output.h"
 
 namespace bbs {
 
@@ -24,6 +26,10 @@ const ProgramTexts kRuskelbyTexts = {
 };
 
 void run_ruskelby(const RunContext& context) {
+  // The colour and the blank line come before the node file is looked for,
+  // so that the stop for a missing one shows below them.
+  set_text_colour(*context.console, 7);
+  write_line(*context.console, {});
   CurrentCaller caller = lookup_current_caller(context);
   show_caller(context, caller);
   CallerRecord record = find_caller_record(context, caller.name);

@@ -81,7 +81,7 @@ inline std::string tarvendo_banner() {
   return "\r\nTarvendo - Version 1.2, 24th Feb 93\r\n\r\n";
 }
 inline std::string progress(const std::string& name) {
-  return "Checking " + name + kWipeRestOfRow + kCursorUp + "\r\n";
+  return "Checking " + name + kWipeRestOfRow + kCursorUpText + "\r\n";
 }
 inline std::string request(const std::string& tag, const std::string& name) {
   return tag + " PreScan Required for " + name + "\r\n";

@@ -123,7 +123,7 @@ TEST_P(RefusedNames, AreShownAndToldAndNotCounted) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find(request("AM", "Ann Smith") + "Checking "), std::string::npos);
   // Right after his progress line, and he is not counted.
-  EXPECT_NE(result.output.find(kWipeRestOfRow + kCursorUp + "\r\n" + c.shown + progress("Bob") +
+  EXPECT_NE(result.output.find(kWipeRestOfRow + kCursorUpText + "\r\n" + c.shown + progress("Bob") +
                                progress("") + closing(1, "AM")),
             std::string::npos)
       << result.output;

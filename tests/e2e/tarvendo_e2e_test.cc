@@ -180,10 +180,11 @@ TEST_F(Tarvendo, ALongNameMovesTheBlanksToTheirOwnLine) {
   std::string name(60, 'N');
   build("conferences 10\nuser " + name + "|AM|\n");
   ProgramResult run = tarvendo(home, {"1"});
-  EXPECT_EQ(run.output,
-            tarvendo_banner() + "Checking " + name + "\r\n" + kWipeRestOfRow + kCursorUp + "\r\n" +
-                // The name does not fit after the request's words either.
-                "AM PreScan Required for \r\n" + name + "\r\n" + progress("") + closing(1, "AM"));
+  EXPECT_EQ(run.output, tarvendo_banner() + "Checking " + name + "\r\n" + kWipeRestOfRow +
+                            kCursorUpText + "\r\n" +
+                            // The name does not fit after the request's words either.
+                            "AM PreScan Required for \r\n" + name + "\r\n" + progress("") +
+                            closing(1, "AM"));
 }
 
 TEST_F(Tarvendo, UpperCaseDosNamesAndABackslashedHomePathAreFound) {

@@ -1,9 +1,8 @@
 #include "host_builder.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -166,8 +165,9 @@ std::string node_file(const HostDescription& host) {
 }
 
 bool write_host_home(const std::string& home, const HostDescription& host, std::string* error) {
-  ::mkdir(home.c_str(), 0777);
-  ::mkdir((home + "/Data").c_str(), 0777);
+  std::error_code ignored;  // a folder already there is as good
+  std::filesystem::create_directory(home, ignored);
+  std::filesystem::create_directory(home + "/Data", ignored);
   return write_file(home + "/ConfDesc.dat", conference_file(host), error) &&
          write_file(home + "/Data/AllUsers.dat", user_file(host), error) &&
          (host.nodes.empty() || write_file(home + "/NodeInfo.dat", node_file(host), error));

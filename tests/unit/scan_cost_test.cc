@@ -60,14 +60,14 @@ class FieldReadCount : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(FieldReadCount, ReadsTheFieldInAtMostTwoReads) {
   const FieldCase& c = GetParam();
   FakeHost host;
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   host.files.put(kUserFile, file_with_field(c, user_record_length(c.conference_bytes)));
   RunContext context;
   context.platform = host.platform();
   ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
 
   int before = host.files.reads();
-  std::string text = read_length_prefixed_field(users, c.record, record_length, UserNameField);
+  std::string text = read_length_prefixed_field(users, c.record, record_length, kUserNameField);
   int reads = host.files.reads() - before;
   users.close();
 
@@ -146,15 +146,15 @@ TEST_P(BlockReadCount, ReadsEachAlignedBlockInOneCall) {
   if (c.long_name_at > 0) bytes.replace(c.long_name_at, 201, "\xc8" + std::string(200, 'n'));
   FakeHost host;
   host.files.put(kUserFile, bytes);
-  float record_length = measure_record_length(c.conference_bytes).record_length;
+  float record_length = measure_user_file_geometry(c.conference_bytes).record_length;
   RunContext context;
   context.platform = host.platform();
   ByteFile users = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
   BlockReader blocks(users);
   std::size_t before = host.files.transfers().size();
   for (double record = c.first_record; record <= c.last_record; ++record) {
-    read_length_prefixed_field(blocks, record, record_length, UserNameField);
-    read_length_prefixed_field(blocks, record, record_length, StateField);
+    read_length_prefixed_field(blocks, record, record_length, kUserNameField);
+    read_length_prefixed_field(blocks, record, record_length, kStateField);
   }
   std::vector<Block> reads;
   for (std::size_t i = before; i < host.files.transfers().size(); ++i)
@@ -220,8 +220,8 @@ TEST(BlockReadCount, ALockedBlockCostsOneRefusedCallThenTheFieldsTheirOwn) {
   BlockReader blocks(users);
   int before = host.files.reads();
   for (double record = 1; record <= 5; ++record) {
-    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, UserNameField), "");
-    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, StateField), "");
+    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, kUserNameField), "");
+    EXPECT_EQ(read_length_prefixed_field(blocks, record, 880, kStateField), "");
   }
   // Each empty field is its length byte alone: one read.
   EXPECT_EQ(host.files.reads() - before, 1 + 10);

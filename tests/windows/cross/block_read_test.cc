@@ -138,7 +138,7 @@ TEST(WindowsBlockReads, ALockedBlockIsReadFieldByField) {
       ByteFile users = ByteFile::open(context, path, Site::UserFile);
       BlockReader blocks(users);
       for (double record = 1; record <= 9; ++record)
-        names += read_length_prefixed_field(blocks, record, 880, UserNameField) + "|";
+        names += read_length_prefixed_field(blocks, record, 880, kUserNameField) + "|";
       users.close();
     } catch (const RunEnded&) {
       stopped = true;

@@ -149,7 +149,7 @@ TEST_F(RealConsole, ShowsWhatTheScreenModelHolds) {
       glyphs += static_cast<char>(b);
   for (int i = 0; i < 30; ++i) {
     set_text_colour(console, i % 2 ? 7 : 14);
-    write_line(console, {"Checking ", std::to_string(i), std::string(50, '.'), kCursorUp});
+    write_line(console, {"Checking ", std::to_string(i), std::string(50, '.'), kCursorUpText});
     write_line(console, {glyphs.substr(static_cast<std::size_t>(i) * 8 % glyphs.size(), 70)});
   }
   const Screen& screen = console.screen();

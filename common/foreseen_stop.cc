@@ -1,4 +1,4 @@
-#include "error_log.h"
+#include "foreseen_stop.h"
 
 #include <string>
 

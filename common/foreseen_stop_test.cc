@@ -1,5 +1,5 @@
 // The foreseen stop with its Error.log entry.
-#include "error_log.h"
+#include "foreseen_stop.h"
 
 #include <gtest/gtest.h>
 
