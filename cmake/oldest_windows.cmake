@@ -5,9 +5,3 @@
 # tests/windows/xp_imports.txt lists what the programs may import.
 add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501)
 
-# The compiler's static thread library asks for GetTickCount64, which XP
-# lacks; on 32-bit Windows a stand-in takes the place of that import.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  add_library(bbs_tick_count_xp OBJECT ${PROJECT_SOURCE_DIR}/common/tick_count_xp_win32.cc)
-  link_libraries(bbs_tick_count_xp)
-endif()

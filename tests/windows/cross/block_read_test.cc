@@ -11,9 +11,9 @@
 
 #include "block_reader.h"
 #include "console.h"
-#include "errors_win32.h"
 #include "host_files.h"
 #include "platform.h"
+#include "platform/errors_win32.h"
 #include "stops.h"
 
 namespace bbs {

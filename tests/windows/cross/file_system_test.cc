@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "file_kind_win32.h"
 #include "platform.h"
+#include "platform/file_kind_win32.h"
 
 namespace bbs {
 namespace {

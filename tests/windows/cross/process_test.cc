@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "errors_win32.h"
 #include "failure.h"
 #include "platform.h"
-#include "process_win32.h"
+#include "platform/errors_win32.h"
+#include "platform/process_win32.h"
 
 namespace bbs {
 namespace {

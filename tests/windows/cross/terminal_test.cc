@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform.h"
-#include "terminal_win32.h"
+#include "platform/terminal_win32.h"
 
 namespace bbs {
 namespace {

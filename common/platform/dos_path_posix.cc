@@ -1,3 +1,5 @@
+// The DOS path lookup on a case-sensitive POSIX file system: backslashes
+// read as separators, each name found in its directory regardless of case.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "dos_path.h"
+#include "posix_calls.h"
 
 namespace bbs {
 
@@ -55,11 +58,8 @@ std::string joined(const std::string& directory, std::string_view name) {
 // a stale batch file or put a second spelling beside it.
 bool exists(const std::string& path) {
   struct stat info;
-  int result;
-  do {
-    result = lstat(path.c_str(), &info);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
+  return retried([&] { return lstat(path.c_str(), &info); }) == 0 ||
+         (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace

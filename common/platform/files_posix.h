@@ -1,0 +1,45 @@
+// The file system of a POSIX machine, as the host platform holds it: DOS
+// paths through the lookup of dos_path.h, the checks of platform.h on every
+// name written through, and the system's account of each failure.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos_path.h"
+#include "platform.h"
+
+namespace bbs {
+
+// Keeps the system's account of a failure beside the kind it reports.
+struct FailureNotes {
+  SystemAccount latest;
+  FsError noted(FsError kind, const std::string& native, const char* reason);
+  FsError noted(int code, const std::string& native);
+  // A path that could not be resolved: its text as the system would get it.
+  FsError unresolved(const ResolvedPath& resolved, std::string_view path);
+  // What is at the name is not a plain file.
+  FsError not_plain(FsError kind, const std::string& native);
+};
+
+// POSIX has no share modes: a shared opening is in effect deny-none, and the
+// compatibility mode is an advisory lock that every run of the programs takes.
+class PosixFileSystem : public FileSystem {
+ public:
+  FsError open(std::string_view path, OpenAccess access, Opening opening,
+               std::unique_ptr<FileHandle>* file) override;
+  FsError probe(std::string_view path, FileProbe* found) override;
+  std::string spelled(std::string_view path) override;
+  std::vector<std::string> spellings(std::string_view path) override;
+  bool is_directory(std::string_view path) override;
+  FsError remove(std::string_view path) override;
+  FsError rename(std::string_view from, std::string_view to) override;
+  SystemAccount last_failure() override { return notes_.latest; }
+
+ private:
+  FailureNotes notes_;
+};
+
+}  // namespace bbs
