@@ -42,10 +42,6 @@ std::string batch_line_refusal(std::string_view name) {
   return "";
 }
 
-bool name_may_stand_in_batch_line(std::string_view name) {
-  return batch_line_refusal(name).empty();
-}
-
 PreScanBatch PreScanBatch::create(const RunContext& context) {
   FileSystem& files = *context.platform.files;
   std::string writing_path = context.home_path + "PreScan.new";

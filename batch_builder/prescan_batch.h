@@ -12,12 +12,10 @@
 
 namespace bbs {
 
-// Whether a user's name may stand in a batch line: no control character,
-// nothing the command interpreter would take as redirection, a pipe, a
-// variable, a second command or an escape, and a line short enough that the
-// interpreter does not cut it.
-bool name_may_stand_in_batch_line(std::string_view name);
-// Why the name may not stand there, in words; empty when it may.
+// Why a user's name may not stand in a batch line, in words; empty when it
+// may: no control character, nothing the command interpreter would take as
+// redirection, a pipe, a variable, a second command or an escape, and a line
+// short enough that the interpreter does not cut it.
 std::string batch_line_refusal(std::string_view name);
 
 // The longest line the command interpreter reads whole.

@@ -9,7 +9,7 @@
 #include "byte_file.h"
 #include "host_files.h"
 #include "prescan_batch.h"
-#include "run_context.h"
+#include "start_up.h"
 
 namespace bbs {
 

@@ -4,7 +4,6 @@
 
 #include "cell_renderer.h"
 #include "control_codes.h"
-#include "plain_console.h"
 #include "screen_placement.h"
 #include "terminal_renderer.h"
 
@@ -96,12 +95,6 @@ void ScreenConsole::show() {
 
 void ScreenConsole::finish() {
   renderer_->finish();
-}
-
-std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options) {
-  if (!terminal.output_is_terminal()) return std::make_unique<StreamConsole>(terminal);
-  if (!terminal.takes_escapes()) return std::make_unique<PlainConsole>(terminal);
-  return std::make_unique<ScreenConsole>(terminal, options);
 }
 
 void set_text_colour(Console& console, int foreground) {

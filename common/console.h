@@ -22,10 +22,6 @@ class Console : public LineSink {
   virtual void finish() = 0;
 };
 
-// A console for the terminal or, when standard output is redirected, for the
-// stream of bytes.
-std::unique_ptr<Console> make_console(Terminal& terminal, ConsoleOptions options);
-
 // Writes to standard output as bytes: each line end and each code 10 or 13
 // becomes CR LF, every other byte goes as it is; colour and clearing write
 // nothing.

@@ -5,6 +5,7 @@
 #include "byte_file.h"
 #include "clock_text.h"
 #include "console.h"
+#include "operator_note.h"
 #include "stops.h"
 #include "text_file.h"
 #include "text_output.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "numeric_value.h"
+
 namespace bbs {
 
 void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
@@ -42,6 +44,12 @@ std::string printable(std::string_view text) {
 
 std::string printable_path(std::string_view path) {
   return shown_bytes(path, true);
+}
+
+std::string node_number_fault(const RunContext& context) {
+  double node = numeric_value(context.node_id);
+  if (node >= 1 && node == static_cast<double>(static_cast<long long>(node))) return "";
+  return "WCNODEID \"" + printable(context.node_id) + "\" is not a node number";
 }
 
 }  // namespace bbs

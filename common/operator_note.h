@@ -1,7 +1,8 @@
-// Lines for the operator on standard error, in the "program: message" form.
-// They are written only when standard output is not a terminal: on a
-// terminal the screen already says it, while a run from cron keeps its
-// screen in a file and mails what reaches standard error.
+// Lines for the operator on standard error, in the "program: message" form,
+// and the causes they give that the environment explains. They are written
+// only when standard output is not a terminal: on a terminal the screen
+// already says it, while a run from cron keeps its screen in a file and
+// mails what reaches standard error.
 #pragma once
 
 #include <string>
@@ -20,5 +21,13 @@ void note_for_operator(const RunContext& context, std::string_view text);
 std::string printable(std::string_view text);
 // The same for a path, whose backslashes (Windows' separators) stay.
 std::string printable_path(std::string_view path);
+
+// What the operator is told when a file is missed with no HOMEPATH.
+constexpr std::string_view kNoHomePath =
+    "HOMEPATH is empty or not set, so the files are looked for in the current directory";
+
+// Why WCNODEID names no node record ("WCNODEID "x" is not a node number");
+// empty when it reads as a whole number from 1 on.
+std::string node_number_fault(const RunContext& context);
 
 }  // namespace bbs

@@ -3,9 +3,10 @@
 #include <optional>
 
 #include "command_line.h"
-#include "console.h"
+#include "console_choice.h"
 #include "operator_note.h"
 #include "program_options.h"
+#include "start_up.h"
 #include "stops.h"
 
 namespace bbs {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform.h"
-#include "run_context.h"
+#include "start_up.h"
 
 namespace bbs {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "run_context.h"
+#include "start_up.h"
 
 namespace bbs {
 

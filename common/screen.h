@@ -13,6 +13,10 @@
 
 namespace bbs {
 
+namespace testing {
+struct ScreenPreset;
+}  // namespace testing
+
 struct Cell {
   std::uint8_t byte = ' ';
   std::uint8_t foreground = 7;
@@ -60,10 +64,11 @@ class Screen {
   const Cell& cell(int row, int column) const { return cells_[row][column]; }
   // A row's bytes; row 25 (index 24) included.
   std::string row_text(int row) const;
-  // Sets a cell directly, as something else on the screen before the run.
-  void preset(int row, int column, Cell cell) { cells_[row][column] = cell; }
 
  private:
+  // What another program left on the screen, put there by the tests.
+  friend struct testing::ScreenPreset;
+
   void show(std::uint8_t byte);
   void next_row();
   void scroll();

@@ -8,12 +8,14 @@
 
 #include "console.h"
 #include "fakes.h"
+#include "screen_preset.h"
 #include "text_output.h"
 
 namespace bbs {
 namespace {
 
 using testing::FakeTerminal;
+using testing::ScreenPreset;
 
 class ScreenRules : public ::testing::Test {
  protected:
@@ -24,7 +26,9 @@ class ScreenRules : public ::testing::Test {
     console = std::make_unique<ScreenConsole>(terminal, ConsoleOptions{});
     return *console;
   }
-  const Screen& screen() const { return console->screen(); }
+  // The model the rows and the cursor are read from: the console's, or one
+  // fed directly.
+  const Screen& screen() const { return model ? *model : console->screen(); }
   std::string row(int r) const {  // 1-based, trailing blanks dropped
     std::string text = screen().row_text(r - 1);
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -33,9 +37,21 @@ class ScreenRules : public ::testing::Test {
     EXPECT_EQ(screen().cursor_row() + 1, r);
     EXPECT_EQ(screen().cursor_column() + 1, c);
   }
+  // A model fed directly, its cursor at the 1-based row and column, with
+  // something already on the screen where the run has not written.
+  Screen& model_at(int row, int column) {
+    model = std::make_unique<Screen>();
+    model->start_at(row - 1, column - 1);
+    return *model;
+  }
+  static void line(Screen& screen, std::string_view text) {
+    for (char c : text) screen.write(static_cast<std::uint8_t>(c));
+    screen.line_end();
+  }
 
   FakeTerminal terminal;
   std::unique_ptr<ScreenConsole> console;
+  std::unique_ptr<Screen> model;
 };
 
 // Twenty blanks after a line wipe what a longer line left on the row.
@@ -134,12 +150,11 @@ TEST_F(ScreenRules, CursorUpOnTheFirstRowStays) {
 }
 
 TEST_F(ScreenRules, TheWindowScrollsFromRow24AndRow25IsNeverTouched) {
-  ScreenConsole& c = start(24);
-  Screen& model = const_cast<Screen&>(screen());
-  model.preset(24, 0, Cell{'S', 7, 0});
-  model.preset(2, 0, Cell{'Q', 7, 0});
-  write_line(c, {"first"});
-  write_line(c, {"second"});
+  Screen& m = model_at(24, 1);
+  ScreenPreset::put(m, 24, 0, Cell{'S', 7, 0});
+  ScreenPreset::put(m, 2, 0, Cell{'Q', 7, 0});
+  line(m, "first");
+  line(m, "second");
   EXPECT_EQ(row(1), "Q");  // from row 3, up one row per scroll
   EXPECT_EQ(row(22), "first");
   EXPECT_EQ(row(23), "second");
@@ -155,11 +170,11 @@ TEST_F(ScreenRules, ACursorOnRow25ScrollsTheWindowOnceAndMovesToRow24) {
 }
 
 TEST_F(ScreenRules, ClearingBlanksTheWindowInTheCurrentColourAndHomesTheCursor) {
-  ScreenConsole& c = start(10, 10);
-  const_cast<Screen&>(screen()).preset(24, 3, Cell{'S', 7, 0});
-  write_line(c, {"x"});
-  set_text_colour(c, 14);
-  clear_screen(c);
+  Screen& m = model_at(10, 10);
+  ScreenPreset::put(m, 24, 3, Cell{'S', 7, 0});
+  line(m, "x");
+  m.set_colour(14, 0);
+  m.clear();
   EXPECT_EQ(row(10), "");
   EXPECT_EQ(screen().cell(0, 0).foreground, 14);
   EXPECT_EQ(row(25), "   S");

@@ -9,6 +9,7 @@
 #include "fakes.h"
 #include "fuzz_check.h"
 #include "screen.h"
+#include "screen_preset.h"
 #include "text_output.h"
 
 namespace {
@@ -25,7 +26,8 @@ void check_cursor(const Screen& screen) {
 void feed_model(const std::string& bytes, int row, int column) {
   Screen screen;
   const bbs::Cell status_line{'#', 12, 1};
-  for (int c = 0; c < Screen::kColumns; ++c) screen.preset(Screen::kRows - 1, c, status_line);
+  for (int c = 0; c < Screen::kColumns; ++c)
+    bbs::testing::ScreenPreset::put(screen, Screen::kRows - 1, c, status_line);
   screen.start_at(row, column);
   for (char c : bytes) {
     screen.write(static_cast<std::uint8_t>(c));

@@ -16,6 +16,7 @@
 #include "command_line.h"
 #include "ruskelby.h"
 #include "single.h"
+#include "start_up.h"
 #include "stops.h"
 #include "tarvendo.h"
 

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "foreseen_stop.h"
 #include "numeric_value.h"
+#include "operator_note.h"
 #include "single.h"
 #include "stops.h"
 #include "text_output.h"

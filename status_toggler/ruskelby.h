@@ -1,7 +1,7 @@
 // Ruskelby's run: the current caller's prescan status, one step on.
 #pragma once
 
-#include "run_context.h"
+#include "start_up.h"
 
 namespace bbs {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "failure.h"
-#include "platform.h"
+#include "opening.h"
 
 namespace bbs {
 

@@ -102,7 +102,6 @@ inline RunContext context_for(FakeHost& host, Console& console,
   context.node_id = host.environment.variables["WCNODEID"];
   context.home_path = host.environment.variables["HOMEPATH"];
   context.data_path = context.home_path + "Data\\";
-  context.mode = selector == FieldSelector::State ? 0 : 1;
   context.field_selector = selector;
   context.platform = host.platform();
   context.console = &console;

@@ -1,10 +1,11 @@
-// The rotation table and the write-back on a memory file system.
-#include "ruskelby.h"
+// The rotation table, and the write-back in whole runs on a memory file
+// system: what is written, from which status, and what a refusal leaves.
+#include "status_rotation.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "status_rotation.h"
+#include "ruskelby.h"
 
 namespace bbs {
 namespace {
@@ -32,9 +33,9 @@ TEST(RotationTable, FirstAmThenPmThenEverythingElse) {
   }
 }
 
-class RuskelbyRun : public ::testing::Test {
+class StatusWriteBack : public ::testing::Test {
  protected:
-  RuskelbyRun() {
+  StatusWriteBack() {
     host.files.put("BBS/ConfDesc.dat", std::string(1500, 'c'));
     std::string nodes(238 * 2, '\x01');
     nodes.replace(253, 4,
@@ -54,7 +55,7 @@ class RuskelbyRun : public ::testing::Test {
   std::string users;
 };
 
-TEST_F(RuskelbyRun, WritesExactlyThreeBytesInOneWriteLengthByteFirst) {
+TEST_F(StatusWriteBack, WritesExactlyThreeBytesInOneWriteLengthByteFirst) {
   std::size_t before = host.files.transfers().size();
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
   std::string expected = users;
@@ -75,7 +76,7 @@ TEST_F(RuskelbyRun, WritesExactlyThreeBytesInOneWriteLengthByteFirst) {
 // The host BBS changes the caller's status while the scan goes on: the
 // status that is rotated is the one in the file after the scan, not the one
 // in the block that the scan read.
-TEST_F(RuskelbyRun, RotatesTheStatusAsTheFileHoldsItAfterTheScan) {
+TEST_F(StatusWriteBack, RotatesTheStatusAsTheFileHoldsItAfterTheScan) {
   bool changed = false;
   host.files.after_read("BBS/Data/AllUsers.dat", [&](std::uint64_t offset, std::size_t count) {
     if (changed || offset > 880 + 259 || offset + count < 880 + 262) return;
@@ -88,19 +89,8 @@ TEST_F(RuskelbyRun, RotatesTheStatusAsTheFileHoldsItAfterTheScan) {
   EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat").substr(880 + 259, 3), "\x02NO");
 }
 
-// The caller's name and place come out of one read of the node file.
-TEST_F(RuskelbyRun, ReadsTheNodeRecordInOneRead) {
-  host.files.bytes_of("BBS/NodeInfo.dat").replace(279, 5, "\x04Here");
-  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
-  EXPECT_NE(host.terminal.written.find("Current Caller is Bob from Here"), std::string::npos);
-  int node_reads = 0;
-  for (const testing::Transfer& t : host.files.transfers())
-    if (t.path == "BBS/NodeInfo.dat" && t.bytes.empty()) ++node_reads;
-  EXPECT_EQ(node_reads, 1);
-}
-
 // Neither the log nor the caller hears of a change that did not happen.
-TEST_F(RuskelbyRun, AUserFileThatRefusesTheWriteEndsTheRunBeforeTheLineAndTheMessage) {
+TEST_F(StatusWriteBack, AUserFileThatRefusesTheWriteEndsTheRunBeforeTheLineAndTheMessage) {
   host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Write, FsError::AccessDenied);
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
   EXPECT_NE(host.terminal.written.find("\r\nPath/File access error in module RUSKELBY at address "
@@ -113,7 +103,7 @@ TEST_F(RuskelbyRun, AUserFileThatRefusesTheWriteEndsTheRunBeforeTheLineAndTheMes
 }
 
 // The status has moved; the report names the step that failed after it.
-TEST_F(RuskelbyRun, AnActivityLineThatCannotBeWrittenComesAfterTheWriteBack) {
+TEST_F(StatusWriteBack, AnActivityLineThatCannotBeWrittenComesAfterTheWriteBack) {
   host.files.limit_space("BBS/Activity.001", 0);
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
   EXPECT_NE(host.terminal.written.find("\r\nDisk full in module RUSKELBY at address 0002:0006\r\n"),
@@ -129,7 +119,7 @@ TEST_F(RuskelbyRun, AnActivityLineThatCannotBeWrittenComesAfterTheWriteBack) {
   EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
 }
 
-TEST_F(RuskelbyRun, AnActivityLogThatCannotBeOpenedStopsBeforeTheMessage) {
+TEST_F(StatusWriteBack, AnActivityLogThatCannotBeOpenedStopsBeforeTheMessage) {
   host.files.fail("BBS/Activity.001", FileOperation::Open, FsError::ShareViolation);
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
   EXPECT_EQ(host.terminal.written.find("Enabled"), std::string::npos);

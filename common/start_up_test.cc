@@ -1,6 +1,6 @@
-// The start-up: the argument, the node number, and what each outcome
-// leaves on the screen and in Error.log.
-#include "run_context.h"
+// The start-up: the argument, the home directory and the node number, and
+// what each outcome leaves on the screen and in Error.log.
+#include "start_up.h"
 
 #include <gtest/gtest.h>
 
@@ -40,27 +40,26 @@ const char* const kUsage =
     "              TARVENDO 1    / for @STATE@ field or\r\n"
     "              TARVENDO 2    / for @MEMO2@ usage.\r\n\r\n";
 
-TEST(StartUp, AcceptedArguments) {
+TEST(StartUpArgument, AcceptedArguments) {
   struct Case {
     const char* tail;
-    float mode;
     FieldSelector selector;
   };
+  // Any value from 1 to 2 but 1 itself takes the @MEMO2@ field.
   for (const Case& c :
-       {Case{"1", 0, FieldSelector::State}, Case{"2", 1, FieldSelector::Memo2},
-        Case{"1.5", 0.5f, FieldSelector::Memo2}, Case{"2.0", 1, FieldSelector::Memo2},
-        Case{"2x", 1, FieldSelector::Memo2}, Case{"   2", 1, FieldSelector::Memo2},
-        Case{"1E0", 0, FieldSelector::State}, Case{"1\rjunk", 0, FieldSelector::State},
-        Case{"&H1 2", 0, FieldSelector::State}}) {
+       {Case{"1", FieldSelector::State}, Case{"2", FieldSelector::Memo2},
+        Case{"1.5", FieldSelector::Memo2}, Case{"1.0000001", FieldSelector::Memo2},
+        Case{"2.0", FieldSelector::Memo2}, Case{"2x", FieldSelector::Memo2},
+        Case{"   2", FieldSelector::Memo2}, Case{"1E0", FieldSelector::State},
+        Case{"1\rjunk", FieldSelector::State}, Case{"&H1 2", FieldSelector::State}}) {
     FakeHost host;
     EXPECT_EQ(start(host, c.tail), kExitNormal) << c.tail;
     ASSERT_TRUE(flow_ran) << c.tail;
-    EXPECT_EQ(reached.mode, c.mode) << c.tail;
     EXPECT_EQ(reached.field_selector, c.selector) << c.tail;
   }
 }
 
-TEST(StartUp, RefusedArgumentsShowTheUsageAndTouchNoFile) {
+TEST(StartUpArgument, RefusedArgumentsShowTheUsageAndTouchNoFile) {
   for (const char* tail : {"", "0", "0.5", "3", "A", "1 2", "-1", "1E400", "2.0001"}) {
     FakeHost host;
     host.environment.variables.erase("WCNODEID");
@@ -72,7 +71,7 @@ TEST(StartUp, RefusedArgumentsShowTheUsageAndTouchNoFile) {
   }
 }
 
-TEST(StartUp, TakesTheEnvironmentAsItIs) {
+TEST(StartUpEnvironment, TakesTheEnvironmentAsItIs) {
   FakeHost host;
   host.environment.variables["WCNODEID"] = " 7 ";
   host.environment.variables["HOMEPATH"] = "C:\\Bbs\\";
@@ -85,7 +84,7 @@ TEST(StartUp, TakesTheEnvironmentAsItIs) {
   EXPECT_EQ(reached.build_date, "24th Feb 93");
 }
 
-TEST(StartUp, AHomePathNamingADirectoryGetsItsFinalSeparator) {
+TEST(StartUpEnvironment, AHomePathNamingADirectoryGetsItsFinalSeparator) {
   struct Case {
     const char* home;
     const char* taken;
@@ -103,7 +102,7 @@ TEST(StartUp, AHomePathNamingADirectoryGetsItsFinalSeparator) {
 
 // Without its separator a HOMEPATH must name a directory: any other text
 // would have the names run into it, beside the BBS.
-TEST(StartUp, AHomePathThatNamesNoDirectoryStopsTheRunAndTouchesNoFile) {
+TEST(StartUpEnvironment, AHomePathThatNamesNoDirectoryStopsTheRunAndTouchesNoFile) {
   for (const char* home : {"BB", "BBS/Data/AllUsers.dat", "BBS/nosuch"}) {
     FakeHost host;
     host.environment.variables["HOMEPATH"] = home;
@@ -117,7 +116,7 @@ TEST(StartUp, AHomePathThatNamesNoDirectoryStopsTheRunAndTouchesNoFile) {
   }
 }
 
-TEST(StartUp, NoHomePathMeansTheCurrentDirectory) {
+TEST(StartUpEnvironment, NoHomePathMeansTheCurrentDirectory) {
   FakeHost host;
   host.environment.variables.erase("HOMEPATH");
   start(host, "1");
@@ -126,7 +125,7 @@ TEST(StartUp, NoHomePathMeansTheCurrentDirectory) {
   EXPECT_EQ(reached.data_path, "Data\\");
 }
 
-TEST(StartUp, AMissingOrEmptyNodeNumberIsAForeseenStop) {
+TEST(StartUpEnvironment, AMissingOrEmptyNodeNumberIsAForeseenStop) {
   for (bool absent : {true, false}) {
     FakeHost host;
     if (absent) {
@@ -142,7 +141,7 @@ TEST(StartUp, AMissingOrEmptyNodeNumberIsAForeseenStop) {
   }
 }
 
-TEST(StartUp, TarvendoClearsTheScreenInYellowBeforeTheUsage) {
+TEST(StartUpArgument, TarvendoClearsTheScreenInYellowBeforeTheUsage) {
   FakeHost host;
   host.terminal.is_terminal = true;
   host.terminal.cursor = CursorPosition{10, 1};

@@ -1,4 +1,4 @@
-#include "run_context.h"
+#include "start_up.h"
 
 #include "command_line.h"
 #include "console.h"
@@ -47,12 +47,6 @@ void write_usage(LineSink& sink, const ProgramTexts& texts) {
   write_line(sink, {ZoneAdvance{}, texts.second_usage_line, "\n"});
 }
 
-std::string node_number_fault(const RunContext& context) {
-  double node = numeric_value(context.node_id);
-  if (node >= 1 && node == static_cast<double>(static_cast<long long>(node))) return "";
-  return "WCNODEID \"" + printable(context.node_id) + "\" is not a node number";
-}
-
 std::string argument_text(std::string_view command_tail) {
   std::size_t start = command_tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return "";
@@ -82,11 +76,13 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
                "\"" + printable(line.refused_word) +
                    "\" is not an option: the options are --dry-run, --help and --version");
   context.dry_run = line.dry_run;
-  context.mode = to_single(numeric_value(argument_text(line.argument_tail)) - 1);
-  if (!(context.mode >= 0 && context.mode <= 1))
+  // The argument's value minus 1, stored in single precision: 0 is the
+  // @STATE@ field, anything else up to 1 the @MEMO2@ field.
+  float mode = to_single(numeric_value(argument_text(line.argument_tail)) - 1);
+  if (!(mode >= 0 && mode <= 1))
     show_usage(console, texts,
                "the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)");
-  context.field_selector = context.mode == 0 ? FieldSelector::State : FieldSelector::Memo2;
+  context.field_selector = mode == 0 ? FieldSelector::State : FieldSelector::Memo2;
 
   // Before the node number, whose stop writes Error.log in the home.
   context.node_id = environment_value(platform, "WCNODEID");
