@@ -3,6 +3,7 @@
 // rules serve the console and the text files; a LineSink is either.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -38,29 +39,65 @@ class LineSink {
 
 void write_line(LineSink& sink, std::initializer_list<Item> items);
 
-// True when a byte of the text is below 32: only then has a sink more to do
-// than store the bytes and count a column for each. Eight bytes at a time:
-// taking 32 from every byte of a word borrows into the top bit of a byte
-// below 32, and the first such byte has its top bit clear (the classic test
-// for a byte less than n, exact for n up to 128).
-inline bool holds_control_code(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kTops = 0x8080808080808080;
-  auto below_32 = [&](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    return ((word - 32 * kOnes) & ~word & kTops) != 0;
-  };
+// Eight bytes at a time, for the test of a text for a byte below 32: taking
+// 32 from every byte of a word borrows into the top bit of a byte below 32,
+// and such a byte has its top bit clear (the classic test for a byte less
+// than n, exact for n up to 128). A borrow only runs on towards later bytes,
+// so the first byte marked is the first one below 32.
+namespace control_code_words {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kTops = 0x8080808080808080;
+
+// The top bit of each byte below 32 among the eight from `at`, and maybe of
+// some after the first such one; 0 when there is none.
+inline std::uint64_t marks(std::string_view bytes, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return (word - 32 * kOnes) & ~word & kTops;
+}
+
+// The place of the first marked byte among the eight from `at`.
+inline std::size_t first_marked(std::string_view bytes, std::size_t at, std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    while (static_cast<unsigned char>(bytes[at]) >= 32) ++at;
+    return at;
+  }
+}
+
+}  // namespace control_code_words
+
+// The number of bytes before the first one below 32, all of them when there
+// is none: up to there a sink has nothing more to do than store the bytes
+// and count a column for each.
+inline std::size_t plain_length(std::string_view bytes) {
+  using namespace control_code_words;
   std::size_t size = bytes.size();
   if (size < 8) {
-    for (char c : bytes)
-      if (static_cast<unsigned char>(c) < 32) return true;
-    return false;
+    for (std::size_t at = 0; at < size; ++at)
+      if (static_cast<unsigned char>(bytes[at]) < 32) return at;
+    return size;
   }
-  for (std::size_t at = 0; at + 8 < size; at += 8)
-    if (below_32(at)) return true;
-  return below_32(size - 8);  // the last eight, over some already seen
+  std::size_t at = 0;
+  // Two words a turn: a line of the programs is some forty bytes.
+  for (; at + 16 < size; at += 16) {
+    if (marks(bytes, at) | marks(bytes, at + 8)) break;
+  }
+  for (; at + 8 < size; at += 8)
+    if (std::uint64_t m = marks(bytes, at)) return first_marked(bytes, at, m);
+  // The last eight, over some already seen and found plain.
+  std::uint64_t m = marks(bytes, size - 8);
+  return m != 0 ? first_marked(bytes, size - 8, m) : size;
 }
+
+// True when a byte of the text is below 32: only then has a sink more to do
+// than store the bytes and count a column for each.
+inline bool holds_control_code(std::string_view bytes) {
+  return plain_length(bytes) != bytes.size();
+}
+
 // The items of a line whose end comes later (after a key press).
 void write_items(LineSink& sink, std::initializer_list<Item> items);
 
