@@ -48,7 +48,8 @@ std::string batch_line_refusal(std::string_view name) {
 // are for the few.
 bool name_may_stand_in_batch_line(std::string_view name) {
   std::size_t length = kRequestStart.size() + name.size() + kRequestEnd.size();
-  return length <= kLongestBatchLine && std::all_of(name.begin(), name.end(), carried_by_batch_line);
+  return length <= kLongestBatchLine &&
+         std::all_of(name.begin(), name.end(), carried_by_batch_line);
 }
 
 PreScanBatch PreScanBatch::create(const RunContext& context) {

@@ -60,8 +60,8 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
       note_for_operator(context, "user record " + std::to_string(static_cast<long long>(record)) +
-                                     " \"" + printable(name) + "\" refused: " +
-                                     batch_line_refusal(name));
+                                     " \"" + printable(name) +
+                                     "\" refused: " + batch_line_refusal(name));
       continue;
     }
     write_line(console, {tag, " PreScan Required for ", name});

@@ -50,7 +50,8 @@ bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items) 
   std::string_view line(bytes, size);
   if (width > 0) {
     long room = width - sink.column();
-    if (static_cast<long>(size) > room || holds_control_code(line.substr(0, last_start))) return false;
+    if (static_cast<long>(size) > room || holds_control_code(line.substr(0, last_start)))
+      return false;
   }
   if (size != 0) sink.write_text(line);
   return true;
