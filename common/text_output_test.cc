@@ -85,6 +85,19 @@ Shown shown(std::string_view start, Write write) {
   return {stream_out.written, plain_out.written, screen_out.written};
 }
 
+// The two to four items of a case as the list that a line takes.
+template <typename Write>
+void as_list(const std::vector<Item>& items, Write write) {
+  switch (items.size()) {
+    case 2:
+      return write({items[0], items[1]});
+    case 3:
+      return write({items[0], items[1], items[2]});
+    default:
+      return write({items[0], items[1], items[2], items[3]});
+  }
+}
+
 TEST(Lines, JoinedEverySinkShowsALineAsItsItemsOneAtATime) {
   const std::string long_item(300, 'L');
   const std::string row(80, 'r');
@@ -114,24 +127,11 @@ TEST(Lines, JoinedEverySinkShowsALineAsItsItemsOneAtATime) {
   for (const Case& c : cases) {
     std::vector<Item> items(c.texts.begin(), c.texts.end());
     auto joined = [&](Console& console) {
-      switch (items.size()) {
-        case 2:
-          return write_line(console, {items[0], items[1]});
-        case 3:
-          return write_line(console, {items[0], items[1], items[2]});
-        default:
-          return write_line(console, {items[0], items[1], items[2], items[3]});
-      }
+      as_list(items, [&](std::initializer_list<Item> line) { write_line(console, line); });
     };
     auto one_by_one = [&](Console& console) {
-      switch (items.size()) {
-        case 2:
-          return write_line_item_by_item(console, {items[0], items[1]});
-        case 3:
-          return write_line_item_by_item(console, {items[0], items[1], items[2]});
-        default:
-          return write_line_item_by_item(console, {items[0], items[1], items[2], items[3]});
-      }
+      as_list(items,
+              [&](std::initializer_list<Item> line) { write_line_item_by_item(console, line); });
     };
     Shown expected = shown(c.start, one_by_one);
     Shown got = shown(c.start, joined);
