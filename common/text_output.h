@@ -3,7 +3,6 @@
 // rules serve the console and the text files; a LineSink is either.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -42,8 +41,9 @@ void write_line(LineSink& sink, std::initializer_list<Item> items);
 // Eight bytes at a time, for the test of a text for a byte below 32: taking
 // 32 from every byte of a word borrows into the top bit of a byte below 32,
 // and such a byte has its top bit clear (the classic test for a byte less
-// than n, exact for n up to 128). A borrow only runs on towards later bytes,
-// so the first byte marked is the first one below 32.
+// than n, exact for n up to 128). A borrow runs on towards the byte of the
+// next higher value only: where the first byte of the text is the lowest of
+// the word, the lowest mark is the first byte below 32.
 namespace control_code_words {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -57,14 +57,26 @@ inline std::uint64_t marks(std::string_view bytes, std::size_t at) {
   return (word - 32 * kOnes) & ~word & kTops;
 }
 
-// The place of the first marked byte among the eight from `at`.
+// Whether the first byte in memory is the lowest of a word (the compiler
+// knows the answer and keeps one way only).
+inline bool lowest_byte_first() {
+  const std::uint16_t one = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+// The place of the first byte below 32 among the eight from `at`, whose
+// marks are not 0.
 inline std::size_t first_marked(std::string_view bytes, std::size_t at, std::uint64_t marks) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-  } else {
+  if (!lowest_byte_first()) {
     while (static_cast<unsigned char>(bytes[at]) >= 32) ++at;
     return at;
   }
+  // The lowest mark alone, at bit 8k + 7 for the byte k; multiplied, it
+  // brings byte 7 - k of the constant, which holds k, to the top.
+  std::uint64_t lowest = marks & (~marks + 1);
+  return at + static_cast<std::size_t>(((lowest >> 7) * 0x0001020304050607) >> 56);
 }
 
 }  // namespace control_code_words
