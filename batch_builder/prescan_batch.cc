@@ -1,5 +1,8 @@
 #include "prescan_batch.h"
 
+#include <algorithm>
+#include <array>
+
 #include "activity_log.h"
 #include "stops.h"
 
@@ -10,19 +13,18 @@ namespace {
 constexpr std::string_view kRequestStart = "TomCat ";
 constexpr std::string_view kRequestEnd = " /PreScan";
 
+// Every byte but a control code and what the command interpreter would take
+// as redirection, a pipe, a variable, a second command or an escape; a table,
+// since every name that asked is looked at byte by byte.
+constexpr std::array<bool, 256> kCarriedByBatchLine = [] {
+  std::array<bool, 256> carried{};
+  for (std::size_t byte = 32; byte < carried.size(); ++byte) carried[byte] = true;
+  for (char c : std::string_view("<>|%&^")) carried[static_cast<unsigned char>(c)] = false;
+  return carried;
+}();
+
 bool carried_by_batch_line(char c) {
-  if (static_cast<unsigned char>(c) < 32) return false;
-  switch (c) {
-    case '<':
-    case '>':
-    case '|':
-    case '%':
-    case '&':
-    case '^':
-      return false;
-    default:
-      return true;
-  }
+  return kCarriedByBatchLine[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -40,6 +42,14 @@ std::string batch_line_refusal(std::string_view name) {
     return "its request line would be " + std::to_string(length) + " bytes, over the " +
            std::to_string(kLongestBatchLine) + " that a batch line holds";
   return "";
+}
+
+// One pass over the name, for every user who asked; the words of a refusal
+// are for the few.
+bool name_may_stand_in_batch_line(std::string_view name) {
+  std::size_t length = kRequestStart.size() + name.size() + kRequestEnd.size();
+  return length <= kLongestBatchLine &&
+         std::all_of(name.begin(), name.end(), carried_by_batch_line);
 }
 
 PreScanBatch PreScanBatch::create(const RunContext& context) {

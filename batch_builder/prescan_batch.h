@@ -17,6 +17,9 @@ namespace bbs {
 // redirection, a pipe, a variable, a second command or an escape, and a line
 // short enough that the interpreter does not cut it.
 std::string batch_line_refusal(std::string_view name);
+// The same judgement in one pass and without the words, for every user who
+// asked: batch_line_refusal(name) is empty exactly when this is true.
+bool name_may_stand_in_batch_line(std::string_view name);
 
 // The longest line the command interpreter reads whole.
 constexpr std::size_t kLongestBatchLine = 127;

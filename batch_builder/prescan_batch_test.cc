@@ -13,8 +13,20 @@ using testing::FakeHost;
 using testing::FileOperation;
 using testing::Transfer;
 
+// The scan's quick judgement and the worded one agree on every name.
 bool may_stand(std::string_view name) {
-  return batch_line_refusal(name).empty();
+  bool worded = batch_line_refusal(name).empty();
+  EXPECT_EQ(name_may_stand_in_batch_line(name), worded) << name;
+  return worded;
+}
+
+TEST(BatchLineNames, EveryByteIsJudgedAlikeByBothTests) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string name = "Ann" + std::string(1, static_cast<char>(byte));
+    may_stand(name);
+    may_stand(std::string(110, 'N') + name.back());
+    may_stand(std::string(111, 'N') + name.back());
+  }
 }
 
 TEST(BatchLineNames, RefuseControlCharactersAndTheInterpretersSpecialCharacters) {

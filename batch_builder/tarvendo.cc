@@ -56,11 +56,12 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
     read_length_prefixed_field(blocks, start, field, &status);
     write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUpText});
     if (status != tag) continue;
-    if (std::string why = batch_line_refusal(name); !why.empty()) {
+    if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
       note_for_operator(context, "user record " + std::to_string(static_cast<long long>(record)) +
-                                     " \"" + printable(name) + "\" refused: " + why);
+                                     " \"" + printable(name) +
+                                     "\" refused: " + batch_line_refusal(name));
       continue;
     }
     write_line(console, {tag, " PreScan Required for ", name});

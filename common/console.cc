@@ -18,15 +18,13 @@ constexpr std::string_view kCrLf = "\r\n";
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {
-  // A scan writes a line per record, most of them without a control character:
-  // those bytes go on as they are.
-  if (!holds_control_character(bytes)) {
-    pending_.append(bytes);
-    column_ += static_cast<int>(bytes.size());
-    return;
-  }
+  // A scan writes a line per record, most of them without a control code
+  // or with one only at the end (the progress line's cursor-up): the bytes
+  // before the first code go on as they are.
+  std::size_t plain = plain_length(bytes);
+  column_ += static_cast<int>(plain);
   std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = plain; i < bytes.size(); ++i) {
     auto byte = static_cast<std::uint8_t>(bytes[i]);
     if (ends_line(byte)) {
       pending_.append(bytes.data() + start, i - start);

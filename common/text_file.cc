@@ -94,6 +94,11 @@ void TextFile::write_text(std::string_view bytes) {
 
 void TextFile::end_line() {
   column_ = 0;
+  // Both bytes at once when the buffer has room for them, as it mostly has.
+  if (appending_ || held_.size() + 2 < buffer_size_) {
+    held_ += "\r\n";
+    return;
+  }
   for (char c : {'\r', '\n'}) {
     held_ += c;
     if (held_.size() >= buffer_size_ && !appending_) flush();

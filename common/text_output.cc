@@ -1,7 +1,9 @@
 #include "text_output.h"
 
+#include <cstring>
 #include <string>
 
+#include "control_codes.h"
 #include "number_text.h"
 
 namespace bbs {
@@ -29,10 +31,38 @@ void advance_zone(LineSink& sink) {
   sink.write_text(std::string(blanks, ' '));
 }
 
+// A line of texts alone, most of them those of a scan, goes to the sink in
+// one write when no item can fail to fit: all before the last hold no
+// control code, which alone could move the column otherwise than a column
+// a byte, and the whole stays within the row. The sink shows the joined
+// text as it would the items one by one. False, and nothing written, for
+// any other line.
+bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items) {
+  char bytes[256];
+  std::size_t size = 0;
+  std::size_t last_start = 0;
+  for (const Item& item : items) {
+    const auto* text = std::get_if<std::string_view>(&item);
+    if (text == nullptr || text->size() > sizeof bytes - size) return false;
+    last_start = size;
+    std::memcpy(bytes + size, text->data(), text->size());
+    size += text->size();
+  }
+  std::string_view line(bytes, size);
+  if (width > 0) {
+    long room = width - sink.column();
+    if (static_cast<long>(size) > room || holds_control_character(line.substr(0, last_start)))
+      return false;
+  }
+  if (size != 0) sink.write_text(line);
+  return true;
+}
+
 }  // namespace
 
 void write_items(LineSink& sink, std::initializer_list<Item> items) {
   int width = sink.width();  // a sink's width never changes
+  if (write_joined(sink, width, items)) return;
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item)) {
       write_item(sink, width, *text);

@@ -1,13 +1,15 @@
 // The console fed any bytes: the cursor never leaves the 80x24 text window,
 // row 25 is never written, the terminal is never sent a host byte that could
-// drive it or a cursor move outside the window, and redirected output turns
-// every line break into CR LF.
+// drive it or a cursor move outside the window, redirected output turns
+// every line break into CR LF, and every console shows a line as it shows its
+// items given one at a time.
 #include <cstdio>
 #include <vector>
 
 #include "console.h"
 #include "fakes.h"
 #include "fuzz_check.h"
+#include "plain_console.h"
 #include "screen.h"
 #include "screen_preset.h"
 #include "text_output.h"
@@ -61,6 +63,13 @@ void write_items(bbs::LineSink& sink, const std::vector<Item>& items) {
   }
 }
 
+// The items one at a time, each by its own rule of the fit into the row:
+// what a line joined into one write must show alike.
+void write_items_one_by_one(bbs::LineSink& sink, const std::vector<Item>& items) {
+  for (const Item& item : items) bbs::write_items(sink, {item});
+  sink.end_line();
+}
+
 // Escape sequences are the renderer's own; of the other control bytes only
 // the bell and the line feed that scrolls the window may reach the terminal.
 void check_terminal_bytes(const std::string& out) {
@@ -100,9 +109,19 @@ void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int c
   screen_terminal.is_terminal = true;
   screen_terminal.shows_utf8 = utf8;
   screen_terminal.cursor = bbs::CursorPosition{row + 1, column + 1};
+  bbs::testing::FakeTerminal screen_items_terminal = screen_terminal;
   bbs::ScreenConsole screen_console(screen_terminal, bbs::ConsoleOptions{colour});
   bbs::testing::FakeTerminal stream_terminal;
   bbs::StreamConsole stream_console(stream_terminal);
+  // The same lines item by item, through a console of each kind.
+  bbs::ScreenConsole screen_items_console(screen_items_terminal, bbs::ConsoleOptions{colour});
+  bbs::testing::FakeTerminal stream_items_terminal;
+  bbs::StreamConsole stream_items_console(stream_items_terminal);
+  bbs::testing::FakeTerminal plain_terminal;
+  plain_terminal.shows_utf8 = utf8;
+  bbs::PlainConsole plain_console(plain_terminal);
+  bbs::testing::FakeTerminal plain_items_terminal = plain_terminal;
+  bbs::PlainConsole plain_items_console(plain_items_terminal);
   const Screen& screen = screen_console.screen();
   check_cursor(screen);
 
@@ -120,8 +139,11 @@ void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int c
       } else if (kind % 4 == 1) {
         items.push_back(bbs::NumberItem{in.real()});
       } else if (kind % 4 == 2) {
-        bbs::set_text_colour(screen_console, in.byte() % 16);
-        if (kind & 0x80) bbs::clear_screen(screen_console);
+        int foreground = in.byte() % 16;
+        for (bbs::ScreenConsole* console : {&screen_console, &screen_items_console}) {
+          bbs::set_text_colour(*console, foreground);
+          if (kind & 0x80) bbs::clear_screen(*console);
+        }
       } else {
         texts.push_back(in.text(200));
         items.push_back(std::string_view(texts.back()));
@@ -129,10 +151,19 @@ void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int c
     }
     write_items(screen_console, items);
     write_items(stream_console, items);
+    write_items(plain_console, items);
+    write_items_one_by_one(screen_items_console, items);
+    write_items_one_by_one(stream_items_console, items);
+    write_items_one_by_one(plain_items_console, items);
     check_cursor(screen);
   }
-  screen_console.finish();
-  stream_console.finish();
+  for (bbs::Console* console : std::initializer_list<bbs::Console*>{
+           &screen_console, &stream_console, &plain_console, &screen_items_console,
+           &stream_items_console, &plain_items_console})
+    console->finish();
+  FUZZ_CHECK(screen_terminal.written == screen_items_terminal.written);
+  FUZZ_CHECK(stream_terminal.written == stream_items_terminal.written);
+  FUZZ_CHECK(plain_terminal.written == plain_items_terminal.written);
   for (int c = 0; c < Screen::kColumns; ++c) {
     const bbs::Cell& cell = screen.cell(Screen::kRows - 1, c);
     FUZZ_CHECK(cell.byte == ' ' && cell.foreground == 7 && cell.background == 0);
