@@ -133,20 +133,19 @@ std::string read_by_rounding(ByteSource& file, double record, double record_leng
 
 }  // namespace
 
-void read_length_prefixed_field(ByteSource& file, const RecordStart& start, double field,
-                                std::string* text) {
-  if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset)) {
-    file.read_counted_text(offset, text);
-    return;
-  }
-  *text = read_by_rounding(file, start.record, start.record_length, field);
+std::string_view read_length_prefixed_field(ByteSource& file, const RecordStart& start,
+                                            double field, std::string* room) {
+  if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset))
+    return file.counted_text(offset, room);
+  *room = read_by_rounding(file, start.record, start.record_length, field);
+  return *room;
 }
 
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
-  std::string text;
-  read_length_prefixed_field(file, record_start(record, record_length), field, &text);
-  return text;
+  std::string room;
+  return std::string(
+      read_length_prefixed_field(file, record_start(record, record_length), field, &room));
 }
 
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,

@@ -69,10 +69,11 @@ RecordStart record_start(double record, double record_length);
 // which the rule stops at).
 bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset);
 
-// The field into `text`, whose storage is used again: a scan then allocates
-// nothing per record.
-void read_length_prefixed_field(ByteSource& file, const RecordStart& start, double field,
-                                std::string* text);
+// The field, read into `room`, whose storage is used again, or a view of the
+// source's memory, valid until its next read: a scan then allocates and
+// copies nothing per record.
+std::string_view read_length_prefixed_field(ByteSource& file, const RecordStart& start,
+                                            double field, std::string* room);
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
