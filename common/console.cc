@@ -48,10 +48,10 @@ void StreamConsole::end_line() {
 
 // A line with nothing held before it and no code 10 or 13 in it goes on in
 // one write with its CR LF, without being held.
-void StreamConsole::write_text_and_end_line(std::string_view bytes) {
+void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
   char line[256 + kCrLf.size()];
   bool alone = pending_.empty() && bytes.size() <= sizeof line - kCrLf.size();
-  for (std::size_t i = plain_length(bytes); alone && i < bytes.size(); ++i)
+  for (std::size_t i = plain; alone && i < bytes.size(); ++i)
     alone = !ends_line(static_cast<std::uint8_t>(bytes[i]));
   if (!alone) {
     write_text(bytes);

@@ -49,13 +49,15 @@ bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items, 
     size += text->size();
   }
   std::string_view line(bytes, size);
+  std::size_t plain = 0;
   if (width > 0) {
     long room = width - sink.column();
-    if (static_cast<long>(size) > room || holds_control_character(line.substr(0, last_start)))
-      return false;
+    if (static_cast<long>(size) > room) return false;
+    plain = plain_length(line);
+    if (plain < last_start) return false;
   }
   if (ends) {
-    sink.write_text_and_end_line(line);
+    sink.write_text_and_end_line(line, plain);
   } else if (size != 0) {
     sink.write_text(line);
   }
