@@ -48,12 +48,18 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   double field = status_field(context);
   float requests = 0;
   BlockReader blocks(users);
-  std::string name;
-  std::string status;
+  std::string name_room;
+  std::string status_room;
   for (double record = 1; record <= geometry.user_count; ++record) {
     RecordStart start = record_start(record, geometry.record_length);
-    read_length_prefixed_field(blocks, start, kUserNameField, &name);
-    read_length_prefixed_field(blocks, start, field, &status);
+    std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &name_room);
+    // A status in the next block is read into the storage the name is seen
+    // in: the name is then kept apart first.
+    if (std::uint64_t at = 0;
+        name.data() != name_room.data() &&
+        !(whole_field_offset(start, field, &at) && blocks.holds_counted_text(at)))
+      name = name_room.assign(name);
+    std::string_view status = read_length_prefixed_field(blocks, start, field, &status_room);
     write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUpText});
     if (status != tag) continue;
     if (!name_may_stand_in_batch_line(name)) {

@@ -82,15 +82,10 @@ void BlockReader::read_span(std::uint64_t offset, std::size_t count, std::uint8_
   }
 }
 
-void BlockReader::read_counted_text(std::uint64_t offset, std::string* text) {
-  if (holds(offset)) {
-    std::uint8_t length = held_byte(offset);
-    if (holds(offset + length)) {
-      text->assign(reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), length);
-      return;
-    }
-  }
-  ByteSource::read_counted_text(offset, text);
+std::string_view BlockReader::counted_text(std::uint64_t offset, std::string* room) {
+  if (holds_counted_text(offset))
+    return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
+  return ByteSource::counted_text(offset, room);
 }
 
 void BlockReader::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {

@@ -30,8 +30,14 @@ class BlockReader : public ByteSource {
   void read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) override;
   void read_run(Position first, std::size_t count, std::uint8_t* bytes) override;
   void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
-  // Copied from the block when it holds the whole field.
-  void read_counted_text(std::uint64_t offset, std::string* text) override;
+  // A view of the block when it holds the whole field, valid until the next
+  // read, which may read another block into the same storage.
+  std::string_view counted_text(std::uint64_t offset, std::string* room) override;
+  // Whether the block holds the length byte at `offset` and its characters:
+  // reading them then leaves every view of the block valid.
+  bool holds_counted_text(std::uint64_t offset) const {
+    return holds(offset) && holds(offset + held_byte(offset));
+  }
 
   // Holds the `count` bytes from `first` on, read in one call: a record
   // whose place is known before its fields are read.

@@ -114,10 +114,8 @@ TEST_P(BothReaders, ReadEveryFieldTheSame) {
           reading([&] { return read_byte_by_byte(*by_byte, record, record_length, field); });
       Reading got_plain =
           reading([&] { return read_length_prefixed_field(*plain, record, record_length, field); });
-      Reading got = reading([&] {
-        read_length_prefixed_field(*blocks, start, field, &scanned);
-        return scanned;
-      });
+      Reading got = reading(
+          [&] { return std::string(read_length_prefixed_field(*blocks, start, field, &scanned)); });
       for (const Reading* r : {&got_plain, &got}) {
         ASSERT_EQ(r->stopped, expected.stopped) << "record " << record << " field " << field;
         EXPECT_EQ(r->report, expected.report);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace bbs {
 
@@ -28,12 +29,15 @@ class ByteSource {
   // as a whole number, with nothing to round.
   virtual void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) = 0;
   // The length byte at 0-based `offset` and as many characters after it as
-  // it says; the text's storage is used again.
-  virtual void read_counted_text(std::uint64_t offset, std::string* text) {
+  // it says, read into `room`, whose storage is used again. A source that
+  // holds the bytes in memory may give a view of them instead, valid until
+  // its next read.
+  virtual std::string_view counted_text(std::uint64_t offset, std::string* room) {
     std::uint8_t length = 0;
     read_span(offset, 1, &length);
-    text->resize(length);
-    read_span(offset + 1, length, reinterpret_cast<std::uint8_t*>(text->data()));
+    room->resize(length);
+    read_span(offset + 1, length, reinterpret_cast<std::uint8_t*>(room->data()));
+    return *room;
   }
 };
 

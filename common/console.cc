@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cstring>
 #include <string>
 
 #include "cell_renderer.h"
@@ -43,6 +44,24 @@ void StreamConsole::end_line() {
   column_ = 0;
   out_.write(pending_);
   pending_.clear();
+}
+
+// A line with nothing held before it and no code 10 or 13 in it goes on in
+// one write with its CR LF, without being held.
+void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
+  char line[256 + kCrLf.size()];
+  bool alone = pending_.empty() && bytes.size() <= sizeof line - kCrLf.size();
+  for (std::size_t i = plain; alone && i < bytes.size(); ++i)
+    alone = !ends_line(static_cast<std::uint8_t>(bytes[i]));
+  if (!alone) {
+    write_text(bytes);
+    end_line();
+    return;
+  }
+  std::memcpy(line, bytes.data(), bytes.size());
+  std::memcpy(line + bytes.size(), kCrLf.data(), kCrLf.size());
+  out_.write(std::string_view(line, bytes.size() + kCrLf.size()));
+  column_ = 0;
 }
 
 void StreamConsole::finish() {

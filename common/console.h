@@ -32,6 +32,7 @@ class StreamConsole : public Console {
   int width() const override { return Screen::kColumns; }
   void write_text(std::string_view bytes) override;
   void end_line() override;
+  void write_text_and_end_line(std::string_view bytes, std::size_t plain) override;
   void set_colour(int, int) override {}
   void clear() override {}
   void show() override { finish(); }

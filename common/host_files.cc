@@ -39,20 +39,6 @@ Position exact_sum(Position a, Position b) {
   return sum;
 }
 
-// Whole numbers of the layer that integer arithmetic takes exactly: with a
-// record below 2^32, a record length and a field below 2^24, r * L + P is
-// below 2^57, so the 64-bit significand of a position holds it and its
-// product, and single precision holds it wherever it is below 2^24.
-constexpr double kWholeRecords = 4294967296.0;  // 2^32
-constexpr double kWholeLengths = 16777216.0;    // 2^24
-
-bool whole_below(double value, double limit, std::uint64_t* whole) {
-  if (!(value >= 0 && value < limit)) return false;  // not a number fails too
-  auto integer = static_cast<std::int64_t>(value);   // the signed conversion is one instruction
-  *whole = static_cast<std::uint64_t>(integer);
-  return static_cast<double>(integer) == value;
-}
-
 }  // namespace
 
 UserFileGeometry measure_user_file_geometry(std::uint64_t conference_file_size) {
@@ -90,25 +76,6 @@ Position next_position(Position position) {
   return next;
 }
 
-RecordStart record_start(double record, double record_length) {
-  RecordStart start{record, record_length};
-  std::uint64_t r = 0;
-  std::uint64_t length = 0;
-  if (whole_below(record, kWholeRecords, &r) &&
-      whole_below(record_length, kWholeLengths, &length)) {
-    start.whole = true;
-    start.offset = r * length;
-  }
-  return start;
-}
-
-bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset) {
-  std::uint64_t p = 0;
-  if (!start.whole || !whole_below(field, kWholeLengths, &p) || start.offset + p == 0) return false;
-  *offset = start.offset + p - 1;
-  return true;
-}
-
 namespace {
 
 // The rule itself: each position rounded on its own.
@@ -133,20 +100,17 @@ std::string read_by_rounding(ByteSource& file, double record, double record_leng
 
 }  // namespace
 
-void read_length_prefixed_field(ByteSource& file, const RecordStart& start, double field,
-                                std::string* text) {
-  if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset)) {
-    file.read_counted_text(offset, text);
-    return;
-  }
-  *text = read_by_rounding(file, start.record, start.record_length, field);
+std::string_view read_rounded_field(ByteSource& file, const RecordStart& start, double field,
+                                    std::string* room) {
+  *room = read_by_rounding(file, start.record, start.record_length, field);
+  return *room;
 }
 
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
-  std::string text;
-  read_length_prefixed_field(file, record_start(record, record_length), field, &text);
-  return text;
+  std::string room;
+  return std::string(
+      read_length_prefixed_field(file, record_start(record, record_length), field, &room));
 }
 
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,

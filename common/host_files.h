@@ -63,16 +63,54 @@ struct RecordStart {
   std::uint64_t offset = 0;  // r * L, when whole
 };
 
-RecordStart record_start(double record, double record_length);
+// Whole numbers of the layer that integer arithmetic takes exactly: with a
+// record below 2^32, a record length and a field below 2^24, r * L + P is
+// below 2^57, so the 64-bit significand of a position holds it and its
+// product, and single precision holds it wherever it is below 2^24. Worked
+// out here, in the header, for every record of a scan: the compiler folds
+// the test of a constant field away.
+constexpr double kWholeRecords = 4294967296.0;  // 2^32
+constexpr double kWholeLengths = 16777216.0;    // 2^24
+
+inline bool whole_below(double value, double limit, std::uint64_t* whole) {
+  if (!(value >= 0 && value < limit)) return false;  // not a number fails too
+  auto integer = static_cast<std::int64_t>(value);   // the signed conversion is one instruction
+  *whole = static_cast<std::uint64_t>(integer);
+  return static_cast<double>(integer) == value;
+}
+
+inline RecordStart record_start(double record, double record_length) {
+  RecordStart start{record, record_length};
+  std::uint64_t r = 0;
+  std::uint64_t length = 0;
+  if (whole_below(record, kWholeRecords, &r) &&
+      whole_below(record_length, kWholeLengths, &length)) {
+    start.whole = true;
+    start.offset = r * length;
+  }
+  return start;
+}
 // The 0-based offset of the field's length byte when the integers give it;
 // false when the rule must round or the position is 0 (a bad record number,
 // which the rule stops at).
-bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset);
+inline bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset) {
+  std::uint64_t p = 0;
+  if (!start.whole || !whole_below(field, kWholeLengths, &p) || start.offset + p == 0) return false;
+  *offset = start.offset + p - 1;
+  return true;
+}
 
-// The field into `text`, whose storage is used again: a scan then allocates
-// nothing per record.
-void read_length_prefixed_field(ByteSource& file, const RecordStart& start, double field,
-                                std::string* text);
+// The field, read into `room`, whose storage is used again, or a view of the
+// source's memory, valid until its next read: a scan then allocates and
+// copies nothing per record.
+std::string_view read_rounded_field(ByteSource& file, const RecordStart& start, double field,
+                                    std::string* room);
+inline std::string_view read_length_prefixed_field(ByteSource& file, const RecordStart& start,
+                                                   double field, std::string* room) {
+  if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset))
+    return file.counted_text(offset, room);
+  return read_rounded_field(file, start, field, room);
+}
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,

@@ -36,8 +36,8 @@ void advance_zone(LineSink& sink) {
 // control code, which alone could move the column otherwise than a column
 // a byte, and the whole stays within the row. The sink shows the joined
 // text as it would the items one by one. False, and nothing written, for
-// any other line.
-bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items) {
+// any other line. A line that ends here goes with its end.
+bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items, bool ends) {
   char bytes[256];
   std::size_t size = 0;
   std::size_t last_start = 0;
@@ -49,20 +49,22 @@ bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items) 
     size += text->size();
   }
   std::string_view line(bytes, size);
+  std::size_t plain = 0;
   if (width > 0) {
     long room = width - sink.column();
-    if (static_cast<long>(size) > room || holds_control_character(line.substr(0, last_start)))
-      return false;
+    if (static_cast<long>(size) > room) return false;
+    plain = plain_length(line);
+    if (plain < last_start) return false;
   }
-  if (size != 0) sink.write_text(line);
+  if (ends) {
+    sink.write_text_and_end_line(line, plain);
+  } else if (size != 0) {
+    sink.write_text(line);
+  }
   return true;
 }
 
-}  // namespace
-
-void write_items(LineSink& sink, std::initializer_list<Item> items) {
-  int width = sink.width();  // a sink's width never changes
-  if (write_joined(sink, width, items)) return;
+void write_items_one_by_one(LineSink& sink, int width, std::initializer_list<Item> items) {
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item)) {
       write_item(sink, width, *text);
@@ -74,8 +76,18 @@ void write_items(LineSink& sink, std::initializer_list<Item> items) {
   }
 }
 
+}  // namespace
+
+void write_items(LineSink& sink, std::initializer_list<Item> items) {
+  int width = sink.width();  // a sink's width never changes
+  if (write_joined(sink, width, items, false)) return;
+  write_items_one_by_one(sink, width, items);
+}
+
 void write_line(LineSink& sink, std::initializer_list<Item> items) {
-  write_items(sink, items);
+  int width = sink.width();
+  if (write_joined(sink, width, items, true)) return;
+  write_items_one_by_one(sink, width, items);
   sink.end_line();
 }
 

@@ -3,6 +3,7 @@
 // rules serve the console and the text files; a LineSink is either.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 #include <variant>
@@ -32,6 +33,14 @@ class LineSink {
   // The bytes of one item, which the sink shows or stores by its own rules.
   virtual void write_text(std::string_view bytes) = 0;
   virtual void end_line() = 0;
+  // The bytes of a whole line given at once, then its end: a sink may take
+  // both in one step, as long as it shows them as the two calls would. The
+  // first `plain` bytes are known to hold no byte below 32 (0: not known).
+  virtual void write_text_and_end_line(std::string_view bytes, std::size_t plain) {
+    (void)plain;
+    write_text(bytes);
+    end_line();
+  }
 };
 
 void write_line(LineSink& sink, std::initializer_list<Item> items);

@@ -52,10 +52,10 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
   // the end of the file: it is nobody's record.
   if (!caller_name.empty()) {
     BlockReader blocks(users);
-    std::string name;
+    std::string room;
     for (double record = 1; record <= geometry.user_count; ++record) {
-      read_length_prefixed_field(blocks, record_start(record, geometry.record_length),
-                                 kUserNameField, &name);
+      std::string_view name = read_length_prefixed_field(
+          blocks, record_start(record, geometry.record_length), kUserNameField, &room);
       if (name == caller_name) return CallerRecord{record, geometry, std::move(users)};
     }
   }
