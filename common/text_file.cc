@@ -11,6 +11,16 @@ namespace {
 constexpr char kEndOfText = 26;
 constexpr std::uint64_t kEndSearch = 128;
 
+// A log this run created is removed again only while it is still empty:
+// another program may have begun to write into it since it was created.
+void remove_if_still_empty(const RunContext& context, std::string_view path,
+                           std::unique_ptr<FileHandle>& handle) {
+  std::uint64_t size = 1;
+  if (handle->size(&size) != FsError::None || size != 0) return;
+  handle.reset();
+  context.platform.files->remove(path);
+}
+
 }  // namespace
 
 TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
@@ -124,13 +134,8 @@ void TextFile::flush() {
   }
 }
 
-// Only while it is still empty: another program may have begun to write
-// into the file since it was created.
 void TextFile::remove_if_created_and_empty() {
-  std::uint64_t size = 1;
-  if (created_path_.empty() || handle_->size(&size) != FsError::None || size != 0) return;
-  handle_.reset();
-  context_->platform.files->remove(created_path_);
+  if (!created_path_.empty()) remove_if_still_empty(*context_, created_path_, handle_);
 }
 
 void TextFile::close() {
@@ -170,11 +175,7 @@ namespace {
 [[noreturn]] void give_up_opening(const RunContext& context, std::string_view path, bool created,
                                   std::unique_ptr<FileHandle> handle, Failure failure,
                                   Location location) {
-  std::uint64_t size = 1;
-  if (created && handle->size(&size) == FsError::None && size == 0) {
-    handle.reset();
-    context.platform.files->remove(path);
-  }
+  if (created) remove_if_still_empty(context, path, handle);
   handle.reset();
   unforeseen_failure_stop(context, failure, location);
 }
