@@ -4,6 +4,7 @@
 #include <array>
 
 #include "activity_log.h"
+#include "record_line.h"
 #include "stops.h"
 
 namespace bbs {
@@ -134,7 +135,8 @@ void write_batch_start(LineSink& sink) {
 }
 
 void write_request(LineSink& sink, std::string_view name) {
-  write_line(sink, {kRequestStart, name, kRequestEnd});
+  static const RecordLine request({kRequestStart}, {kRequestEnd});
+  request.write(sink, name);
 }
 
 void write_run_record(LineSink& sink, float request_count) {

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "numeric_value.h"
 #include "operator_note.h"
+#include "record_line.h"
 #include "text_output.h"
 #include "user_file.h"
 
@@ -50,6 +51,8 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   BlockReader blocks(users);
   std::string name_room;
   std::string status_room;
+  const RecordLine checking({"Checking "}, {kWipeRestOfRow, kCursorUpText});
+  const RecordLine required({tag, " PreScan Required for "}, {});
   for (double record = 1; record <= geometry.user_count; ++record) {
     RecordStart start = record_start(record, geometry.record_length);
     std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &name_room);
@@ -60,7 +63,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
         !(whole_field_offset(start, field, &at) && blocks.holds_counted_text(at)))
       name = name_room.assign(name);
     std::string_view status = read_length_prefixed_field(blocks, start, field, &status_room);
-    write_line(console, {"Checking ", name, kWipeRestOfRow, kCursorUpText});
+    checking.write(console, name);
     if (status != tag) continue;
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
@@ -70,7 +73,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
                                      "\" refused: " + batch_line_refusal(name));
       continue;
     }
-    write_line(console, {tag, " PreScan Required for ", name});
+    required.write(console, name);
     take(name);
     ++requests;
   }

@@ -19,6 +19,19 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endforeach()
 endif()
 
+# The C++ runtime linked into the programs: a run then starts without
+# binding the thousands of symbols of the shared libstdc++, a millisecond or
+# more of every call, which is as much as a scan of 10,000 users. The Debian
+# package links it shared, as the distribution's programs do, so that its
+# updates reach them.
+option(BBS_STATIC_CXX_RUNTIME "Link the C++ runtime into the programs" ON)
+if(BBS_STATIC_CXX_RUNTIME AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT BBS_SANITIZE
+   AND NOT BBS_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  foreach(program tarvendo ruskelby)
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+  endforeach()
+endif()
+
 if(UNIX)
   # The pages name the directory the programs go to, which is known only when
   # they are installed (`cmake --install --prefix` may move it), so they are

@@ -15,10 +15,12 @@ namespace bbs {
 
 class BlockReader : public ByteSource {
  public:
-  // Some 1,200 records of the usual length: a file on a network share costs
+  // Some 600 records of the usual length: a file on a network share costs
   // a round trip per block instead of two per field, and its clients serve
-  // a read of this size in one.
-  static constexpr std::size_t kBlockBytes = 1024 * 1024;
+  // a read of this size in one. Twice as large, a block and the system's
+  // copy of it no longer stay in a processor's own cache while its records
+  // are read: a local scan then costs more than the round trips it saves.
+  static constexpr std::size_t kBlockBytes = 512 * 1024;
   // The first block: a caller near the start of the file is found without
   // the whole large block. Each next block is twice as large, up to the
   // largest; all begin on a multiple of this size.

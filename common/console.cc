@@ -64,6 +64,27 @@ void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t 
   column_ = 0;
 }
 
+// A line is formed in the terminal's gathered output when nothing is held
+// before it.
+char* StreamConsole::line_room(std::size_t size) {
+  return pending_.empty() ? out_.gather_room(size + kCrLf.size()) : nullptr;
+}
+
+void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+  for (std::size_t i = plain; i < size; ++i) {
+    if (ends_line(static_cast<std::uint8_t>(line[i]))) {
+      // Held apart first: the line's ends go where the room was.
+      std::string bytes(line, size);
+      write_text(bytes);
+      end_line();
+      return;
+    }
+  }
+  std::memcpy(line + size, kCrLf.data(), kCrLf.size());
+  out_.add_gathered(size + kCrLf.size());
+  column_ = 0;
+}
+
 void StreamConsole::finish() {
   if (!pending_.empty()) out_.write(pending_);
   pending_.clear();

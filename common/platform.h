@@ -164,6 +164,14 @@ class Terminal {
   // Writes bytes to standard output as they are. When it is not a terminal
   // they may be gathered into large writes until flush().
   virtual void write(std::string_view bytes) = 0;
+  // Room for `size` bytes after what write() has gathered, for the caller to
+  // fill and then count with add_gathered(); bytes not counted are never
+  // written. Null when output is not gathered or the bytes would not fit.
+  virtual char* gather_room(std::size_t size) {
+    (void)size;
+    return nullptr;
+  }
+  virtual void add_gathered(std::size_t size) { (void)size; }
   // Hands on whatever write() has gathered.
   virtual void flush() {}
   // Discards keys typed ahead, waits for one key press without echo and

@@ -115,6 +115,19 @@ void TextFile::end_line() {
   }
 }
 
+// A plain line that leaves the buffer short of full is stored at once, as
+// write_text and end_line would store it.
+void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
+  if (plain != bytes.size() || (!appending_ && held_.size() + bytes.size() + 2 >= buffer_size_)) {
+    write_text(bytes);
+    end_line();
+    return;
+  }
+  held_.append(bytes);
+  held_ += "\r\n";
+  column_ = 0;
+}
+
 void TextFile::flush() {
   if (held_.empty()) return;
   std::size_t put = 0;

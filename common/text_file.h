@@ -43,6 +43,7 @@ class TextFile : public LineSink {
   int width() const override { return 0; }
   void write_text(std::string_view bytes) override;
   void end_line() override;
+  void write_text_and_end_line(std::string_view bytes, std::size_t plain) override;
 
   // Holds up to `bytes` before a write, in place of kBufferSize.
   void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }

@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "control_codes.h"
@@ -37,7 +38,7 @@ void advance_zone(LineSink& sink) {
 // a byte, and the whole stays within the row. The sink shows the joined
 // text as it would the items one by one. False, and nothing written, for
 // any other line. A line that ends here goes with its end.
-bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items, bool ends) {
+bool write_joined(LineSink& sink, int width, std::span<const Item> items, bool ends) {
   char bytes[256];
   std::size_t size = 0;
   std::size_t last_start = 0;
@@ -64,7 +65,7 @@ bool write_joined(LineSink& sink, int width, std::initializer_list<Item> items, 
   return true;
 }
 
-void write_items_one_by_one(LineSink& sink, int width, std::initializer_list<Item> items) {
+void write_items_one_by_one(LineSink& sink, int width, std::span<const Item> items) {
   for (const Item& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item)) {
       write_item(sink, width, *text);
@@ -80,11 +81,16 @@ void write_items_one_by_one(LineSink& sink, int width, std::initializer_list<Ite
 
 void write_items(LineSink& sink, std::initializer_list<Item> items) {
   int width = sink.width();  // a sink's width never changes
-  if (write_joined(sink, width, items, false)) return;
-  write_items_one_by_one(sink, width, items);
+  std::span<const Item> all(items.begin(), items.size());
+  if (write_joined(sink, width, all, false)) return;
+  write_items_one_by_one(sink, width, all);
 }
 
 void write_line(LineSink& sink, std::initializer_list<Item> items) {
+  write_line_items(sink, std::span<const Item>(items.begin(), items.size()));
+}
+
+void write_line_items(LineSink& sink, std::span<const Item> items) {
   int width = sink.width();
   if (write_joined(sink, width, items, true)) return;
   write_items_one_by_one(sink, width, items);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -41,9 +42,24 @@ class LineSink {
     write_text(bytes);
     end_line();
   }
+  // Room at the end of the sink's output for a line of `size` bytes and its
+  // line end, where write_line forms the line in place: then ended by
+  // end_line_in_room, else left, and nothing is shown. Null when the sink
+  // has none.
+  virtual char* line_room(std::size_t size) {
+    (void)size;
+    return nullptr;
+  }
+  // Shows the `size` bytes formed at `line`, the sink's line_room, as
+  // write_text_and_end_line would.
+  virtual void end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+    write_text_and_end_line(std::string_view(line, size), plain);
+  }
 };
 
 void write_line(LineSink& sink, std::initializer_list<Item> items);
+// The same, of items held elsewhere.
+void write_line_items(LineSink& sink, std::span<const Item> items);
 
 // The items of a line whose end comes later (after a key press).
 void write_items(LineSink& sink, std::initializer_list<Item> items);

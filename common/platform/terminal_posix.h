@@ -23,6 +23,8 @@ class PosixTerminal : public Terminal {
   TerminalSize size() override;
   std::optional<CursorPosition> cursor_position() override;
   void write(std::string_view bytes) override;
+  char* gather_room(std::size_t size) override;
+  void add_gathered(std::size_t size) override;
   void flush() override;
   bool in_foreground() override;
   FsError output_error() override { return output_error_; }

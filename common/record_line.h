@@ -1,0 +1,41 @@
+// A line that a scan writes for every record: fixed texts around one that
+// changes with the record (a user's name). What write_line must know of the
+// fixed texts is learnt once, so that a record's line costs little more
+// than the copy of its bytes; it is shown exactly as write_line shows the
+// items.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_output.h"
+
+namespace bbs {
+
+class RecordLine {
+ public:
+  // The texts before and after the record's own.
+  RecordLine(std::initializer_list<std::string_view> before,
+             std::initializer_list<std::string_view> after);
+
+  // The line with `text` between the fixed texts, then its end.
+  void write(LineSink& sink, std::string_view text) const;
+
+ private:
+  // The items, the record's text at `slot_`: the line as write_line takes it.
+  std::vector<Item> items_;
+  std::size_t slot_ = 0;
+  std::string before_;  // the texts before, joined
+  std::string after_;   // the texts after, joined
+  std::size_t before_plain_ = 0;  // plain_length of before_
+  std::size_t after_plain_ = 0;   // plain_length of after_
+  // Every fixed text that comes before the line's last holds no control
+  // code: with the record's text plain too (when it is not the last), the
+  // line is shown as one piece on a sink of any width.
+  bool fixed_plain_ = false;
+};
+
+}  // namespace bbs
