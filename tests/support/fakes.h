@@ -36,6 +36,16 @@ class FakeTerminal : public Terminal {
     written += bytes;
     ++writes;
   }
+  // Redirected output that lends room for a line, as the real terminals
+  // gather it: the bytes counted reach `written`, in one write.
+  bool lends_room = false;
+  char* gather_room(std::size_t size) override {
+    if (!lends_room) return nullptr;
+    room.assign(size, '\x7f');  // what the caller does not fill shows
+    return room.data();
+  }
+  void add_gathered(std::size_t size) override { write(std::string_view(room).substr(0, size)); }
+  std::string room;
   void wait_for_key() override {
     ++keys_waited;
     written_at_key = written;

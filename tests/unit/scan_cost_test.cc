@@ -1,7 +1,7 @@
 // What reading the user file costs through the platform seam: a field read
 // from the file itself in at most two reads (its length byte, then its
 // characters); a scan in one read call per block, the first of 128 KiB and
-// each next one twice as large up to 1 MiB; and per record of a whole run no
+// each next one twice as large up to 512 KiB; and per record of a whole run no
 // read call of its own, one console line each.
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- a scan: read calls per block ------------------------------------------
 
 constexpr std::uint64_t kBlock = 128 * 1024;
-constexpr std::uint64_t kLargestBlock = 1024 * 1024;
+constexpr std::uint64_t kLargestBlock = 512 * 1024;
 
 struct Block {
   std::uint64_t offset;
@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"AllRecordsOfTheFirstBlock", 1500, 880 * 149, 1, 148, 0, {{0, kBlock}}},
         // Record 400's is at 352,259, in the second block (128 to 384 KiB).
         BlockCase{"TwoBlocks", 1500, 880 * 401, 1, 400, 0, {{0, kBlock}, {kBlock, 2 * kBlock}}},
-        // Record 3,000's is at 2,640,259: blocks of 128, 256, 512 KiB and
-        // 1 MiB end at 1,920 KiB, a second of 1 MiB at 2,944 KiB.
+        // Record 3,000's is at 2,640,259: blocks of 128, 256 and 512 KiB end
+        // at 896 KiB, then four more of 512 KiB at 2,944 KiB.
         BlockCase{"BlocksGrowToTheLargest",
                   1500,
                   880 * 3001,
@@ -181,9 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {{0, kBlock},
                    {kBlock, 2 * kBlock},
-                   {3 * kBlock, 4 * kBlock},
+                   {3 * kBlock, kLargestBlock},
                    {7 * kBlock, kLargestBlock},
-                   {15 * kBlock, kLargestBlock}}},
+                   {11 * kBlock, kLargestBlock},
+                   {15 * kBlock, kLargestBlock},
+                   {19 * kBlock, kLargestBlock}}},
         // Records of 873 bytes: record 150's name at 150 * 873 + 4 = 130,954
         // runs 200 characters into the second block.
         BlockCase{"ANameAcrossABlockEdge",
@@ -261,7 +263,7 @@ RunCost cost_of(const HostDescription& description, const ProgramTexts& texts, R
 
 // The blocks a scan from the start reads up to and including record r's
 // byte at `field_end` within it, in 880-byte records: 128 KiB, then twice
-// the one before up to 1 MiB.
+// the one before up to 512 KiB.
 int blocks_through(int record, int field_end) {
   std::uint64_t last = static_cast<std::uint64_t>(record) * 880 + field_end;
   int blocks = 0;
