@@ -53,8 +53,9 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   std::string status_room;
   const RecordLine checking({"Checking "}, {kWipeRestOfRow, kCursorUpText});
   const RecordLine required({tag, " PreScan Required for "}, {});
-  for (double record = 1; record <= geometry.user_count; ++record) {
-    RecordStart start = record_start(record, geometry.record_length);
+  ScanRecords records(geometry);
+  for (std::uint64_t record = 1; record <= records.last; ++record) {
+    RecordStart start = records.start_of(record);
     std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &name_room);
     // A status in the next block is read into the storage the name is seen
     // in: the name is then kept apart first.
@@ -64,11 +65,13 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
       name = name_room.assign(name);
     std::string_view status = read_length_prefixed_field(blocks, start, field, &status_room);
     checking.write(console, name);
-    if (status != tag) continue;
+    // Most statuses differ from the tag in their first letter.
+    if (status.size() != tag.size() || (!tag.empty() && status[0] != tag[0]) || status != tag)
+      continue;
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
-      note_for_operator(context, "user record " + std::to_string(static_cast<long long>(record)) +
+      note_for_operator(context, "user record " + std::to_string(record) +
                                      " \"" + printable(name) +
                                      "\" refused: " + batch_line_refusal(name));
       continue;

@@ -82,12 +82,6 @@ void BlockReader::read_span(std::uint64_t offset, std::size_t count, std::uint8_
   }
 }
 
-std::string_view BlockReader::counted_text(std::uint64_t offset, std::string* room) {
-  if (holds_counted_text(offset))
-    return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
-  return ByteSource::counted_text(offset, room);
-}
-
 void BlockReader::read_bytes(const Position* positions, std::size_t count, std::uint8_t* bytes) {
   for (std::size_t i = 0; i < count; ++i) {
     std::uint64_t offset = 0;

@@ -13,7 +13,7 @@
 
 namespace bbs {
 
-class BlockReader : public ByteSource {
+class BlockReader final : public ByteSource {
  public:
   // Some 600 records of the usual length: a file on a network share costs
   // a round trip per block instead of two per field, and its clients serve
@@ -34,7 +34,11 @@ class BlockReader : public ByteSource {
   void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
   // A view of the block when it holds the whole field, valid until the next
   // read, which may read another block into the same storage.
-  std::string_view counted_text(std::uint64_t offset, std::string* room) override;
+  std::string_view counted_text(std::uint64_t offset, std::string* room) override {
+    if (holds_counted_text(offset))
+      return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
+    return ByteSource::counted_text(offset, room);
+  }
   // Whether the block holds the length byte at `offset` and its characters:
   // reading them then leaves every view of the block valid.
   bool holds_counted_text(std::uint64_t offset) const {

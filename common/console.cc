@@ -67,7 +67,8 @@ void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t 
 // A line is formed in the terminal's gathered output when nothing is held
 // before it.
 char* StreamConsole::line_room(std::size_t size) {
-  return pending_.empty() ? out_.gather_room(size + kCrLf.size()) : nullptr;
+  if (!pending_.empty() || static_cast<long>(size) > Screen::kColumns - column_) return nullptr;
+  return out_.gather_room(size + kCrLf.size());
 }
 
 void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t plain) {

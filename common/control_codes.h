@@ -152,7 +152,13 @@ inline std::size_t plain_length(std::string_view bytes) {
 // True when a byte of the text is a control character: only then has a
 // sink more to do than store the bytes and count a column for each.
 inline bool holds_control_character(std::string_view bytes) {
-  return plain_length(bytes) != bytes.size();
+  using namespace control_code_words;
+  std::size_t size = bytes.size();
+  if (size < 8) return plain_length(bytes) != size;
+  // Marks only where a byte below 32 is, or after one: none, none at all.
+  std::uint64_t m = 0;
+  for (std::size_t at = 0; at + 8 < size; at += 8) m |= marks(bytes, at);
+  return (m | marks(bytes, size - 8)) != 0;
 }
 
 // Whether a glyph at this column (0 to kConsoleColumns, the last standing

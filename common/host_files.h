@@ -90,6 +90,30 @@ inline RecordStart record_start(double record, double record_length) {
   }
   return start;
 }
+// The records of a scan, 1 up to the user count, and where each begins, as
+// record_start gives it: the record length judged once, the records counted
+// in integers.
+struct ScanRecords {
+  explicit ScanRecords(const UserFileGeometry& geometry) : record_length(geometry.record_length) {
+    whole_length = whole_below(record_length, kWholeLengths, &length_bytes);
+    float count = geometry.user_count;
+    // No file holds 2^62 records; the bound keeps the conversion defined.
+    if (count >= 1) last = count < 0x1p62f ? static_cast<std::uint64_t>(count) : 1ull << 62;
+  }
+  RecordStart start_of(std::uint64_t record) const {
+    RecordStart start{static_cast<double>(record), record_length};
+    if (whole_length && record < (1ull << 32)) {
+      start.whole = true;
+      start.offset = record * length_bytes;
+    }
+    return start;
+  }
+  std::uint64_t last = 0;  // 0: no record
+  double record_length = 0;
+  std::uint64_t length_bytes = 0;
+  bool whole_length = false;
+};
+
 // The 0-based offset of the field's length byte when the integers give it;
 // false when the rule must round or the position is 0 (a bad record number,
 // which the rule stops at).
@@ -105,8 +129,11 @@ inline bool whole_field_offset(const RecordStart& start, double field, std::uint
 // copies nothing per record.
 std::string_view read_rounded_field(ByteSource& file, const RecordStart& start, double field,
                                     std::string* room);
-inline std::string_view read_length_prefixed_field(ByteSource& file, const RecordStart& start,
-                                                   double field, std::string* room) {
+// A template, so that a scan's block reader is called without a virtual
+// call and its view of the block taken inline.
+template <typename Source>
+std::string_view read_length_prefixed_field(Source& file, const RecordStart& start, double field,
+                                            std::string* room) {
   if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset))
     return file.counted_text(offset, room);
   return read_rounded_field(file, start, field, room);

@@ -27,34 +27,73 @@ RecordLine::RecordLine(std::initializer_list<std::string_view> before,
   after_plain_ = plain_length(after_);
 }
 
+namespace {
+
+// A text of a line put at `to` without a call for the short ones a line is
+// made of; the place after it.
+inline char* put_text(char* to, std::string_view text) {
+  const char* from = text.data();
+  std::size_t n = text.size();
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+  return to + n;
+}
+
+}  // namespace
+
+void RecordLine::form(char* line, std::string_view text) const {
+  put_text(put_text(put_text(line, before_), text), after_);
+}
+
 void RecordLine::write(LineSink& sink, std::string_view text) const {
   std::size_t size = before_.size() + text.size() + after_.size();
-  std::size_t text_plain = plain_length(text);
-  int width = sink.width();
-  bool joined = width <= 0 || (fixed_plain_ && (after_.empty() || text_plain == text.size()) &&
-                               static_cast<long>(size) <= width - sink.column());
-  char held[256];
-  char* line = joined ? sink.line_room(size) : nullptr;
-  if (line == nullptr && joined && size <= sizeof held) line = held;
-  if (line == nullptr) {
-    std::vector<Item> items = items_;
-    items[slot_] = text;
-    write_line_items(sink, items);
-    return;
+  // A scan's names hold no code: then the line goes whole wherever it fits,
+  // since no item moves the column otherwise than a column a byte.
+  if (fixed_plain_ && !holds_control_character(text)) {
+    std::size_t plain = before_.size() + text.size() + after_plain_;
+    if (char* line = sink.line_room(size)) {
+      form(line, text);
+      sink.end_line_in_room(line, size, plain);
+      return;
+    }
+    return write_held(sink, text, size, plain, true);
   }
-  std::memcpy(line, before_.data(), before_.size());
-  std::memcpy(line + before_.size(), text.data(), text.size());
-  std::memcpy(line + before_.size() + text.size(), after_.data(), after_.size());
+  std::size_t text_plain = plain_length(text);
   std::size_t plain = before_plain_;
   if (plain == before_.size()) {
     plain += text_plain;
     if (text_plain == text.size()) plain += after_plain_;
   }
-  if (line == held) {
-    sink.write_text_and_end_line(std::string_view(line, size), plain);
-  } else {
-    sink.end_line_in_room(line, size, plain);
+  write_held(sink, text, size, plain, fixed_plain_ && after_.empty());
+}
+
+// The line formed here and handed on whole, where the row takes it so;
+// else item by item.
+void RecordLine::write_held(LineSink& sink, std::string_view text, std::size_t size,
+                            std::size_t plain, bool whole) const {
+  int width = sink.width();
+  char held[256];
+  if (size <= sizeof held &&
+      (width <= 0 || (whole && static_cast<long>(size) <= width - sink.column()))) {
+    form(held, text);
+    sink.write_text_and_end_line(std::string_view(held, size), plain);
+    return;
   }
+  std::vector<Item> items = items_;
+  items[slot_] = text;
+  write_line_items(sink, items);
 }
 
 }  // namespace bbs

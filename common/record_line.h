@@ -25,6 +25,11 @@ class RecordLine {
   void write(LineSink& sink, std::string_view text) const;
 
  private:
+  // The line's bytes at `line`.
+  void form(char* line, std::string_view text) const;
+  void write_held(LineSink& sink, std::string_view text, std::size_t size, std::size_t plain,
+                  bool whole) const;
+
   // The items, the record's text at `slot_`: the line as write_line takes it.
   std::vector<Item> items_;
   std::size_t slot_ = 0;

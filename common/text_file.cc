@@ -128,6 +128,28 @@ void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain
   column_ = 0;
 }
 
+// A line is formed at the end of the buffer when it leaves it short of full.
+char* TextFile::line_room(std::size_t size) {
+  std::size_t at = held_.size();
+  if (!appending_ && at + size + 2 >= buffer_size_) return nullptr;
+  held_.resize(at + size + 2);
+  return held_.data() + at;
+}
+
+void TextFile::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+  if (plain != size) {
+    // Taken back out of the buffer and written by the rules of its codes.
+    std::string bytes(line, size);
+    held_.resize(static_cast<std::size_t>(line - held_.data()));
+    write_text(bytes);
+    end_line();
+    return;
+  }
+  line[size] = '\r';
+  line[size + 1] = '\n';
+  column_ = 0;
+}
+
 void TextFile::flush() {
   if (held_.empty()) return;
   std::size_t put = 0;

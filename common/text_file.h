@@ -44,6 +44,8 @@ class TextFile : public LineSink {
   void write_text(std::string_view bytes) override;
   void end_line() override;
   void write_text_and_end_line(std::string_view bytes, std::size_t plain) override;
+  char* line_room(std::size_t size) override;
+  void end_line_in_room(char* line, std::size_t size, std::size_t plain) override;
 
   // Holds up to `bytes` before a write, in place of kBufferSize.
   void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }

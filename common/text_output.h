@@ -43,9 +43,9 @@ class LineSink {
     end_line();
   }
   // Room at the end of the sink's output for a line of `size` bytes and its
-  // line end, where write_line forms the line in place: then ended by
-  // end_line_in_room, else left, and nothing is shown. Null when the sink
-  // has none.
+  // line end, where a record's line is formed in place and then ended by
+  // end_line_in_room. Null when the sink has none, or when the line would
+  // not fit what is left of the row.
   virtual char* line_room(std::size_t size) {
     (void)size;
     return nullptr;

@@ -53,10 +53,11 @@ CallerRecord find_caller_record(const RunContext& context, const std::string& ca
   if (!caller_name.empty()) {
     BlockReader blocks(users);
     std::string room;
-    for (double record = 1; record <= geometry.user_count; ++record) {
-      std::string_view name = read_length_prefixed_field(
-          blocks, record_start(record, geometry.record_length), kUserNameField, &room);
-      if (name == caller_name) return CallerRecord{record, geometry, std::move(users)};
+    ScanRecords records(geometry);
+    for (std::uint64_t record = 1; record <= records.last; ++record) {
+      RecordStart start = records.start_of(record);
+      std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &room);
+      if (name == caller_name) return CallerRecord{start.record, geometry, std::move(users)};
     }
   }
   users.close();
