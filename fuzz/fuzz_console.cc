@@ -1,8 +1,8 @@
 // The console fed any bytes: the cursor never leaves the 80x24 text window,
 // row 25 is never written, the terminal is never sent a host byte that could
 // drive it or a cursor move outside the window, redirected output turns
-// every line break into CR LF, and every console shows a line as it shows its
-// items given one at a time.
+// every line break into CR LF, and every console shows a line, and a
+// record's line, as it shows its items given one at a time.
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "fakes.h"
 #include "fuzz_check.h"
 #include "plain_console.h"
+#include "record_line.h"
 #include "screen.h"
 #include "screen_preset.h"
 #include "text_output.h"
@@ -172,6 +173,56 @@ void write_lines(bbs::fuzzing::Input& in, bool utf8, bool colour, int row, int c
   check_stream_bytes(stream_terminal.written);
 }
 
+// Record lines of fixed texts around a record's own, through every sink,
+// against their items one at a time; the redirected console once with the
+// room its terminal lends.
+void write_record_lines(bbs::fuzzing::Input& in) {
+  std::vector<std::string> fixed;
+  int before = in.byte() % 3;
+  int after = in.byte() % 3;
+  for (int i = 0; i < before + after; ++i) fixed.push_back(in.text(40));
+  auto view = [&](int i) { return std::string_view(fixed[i]); };
+  bbs::RecordLine line = before == 0   ? bbs::RecordLine({}, {})
+                         : before == 1 ? bbs::RecordLine({view(0)}, {})
+                                       : bbs::RecordLine({view(0), view(1)}, {});
+  if (after > 0) {
+    std::initializer_list<std::string_view> tail =
+        after == 1 ? std::initializer_list<std::string_view>{view(before)}
+                   : std::initializer_list<std::string_view>{view(before), view(before + 1)};
+    line = before == 0   ? bbs::RecordLine({}, tail)
+           : before == 1 ? bbs::RecordLine({view(0)}, tail)
+                         : bbs::RecordLine({view(0), view(1)}, tail);
+  }
+  bbs::testing::FakeTerminal outs[6];
+  outs[1].lends_room = true;
+  outs[4].is_terminal = true;
+  outs[5].is_terminal = true;
+  bbs::StreamConsole stream(outs[0]), stream_in_room(outs[1]), stream_items(outs[2]);
+  bbs::PlainConsole plain(outs[3]);
+  bbs::testing::FakeTerminal plain_items_out;
+  bbs::PlainConsole plain_items(plain_items_out);
+  bbs::ScreenConsole screen(outs[4], bbs::ConsoleOptions{true});
+  bbs::ScreenConsole screen_items(outs[5], bbs::ConsoleOptions{true});
+  for (int n = 0; !in.empty() && n < 200; ++n) {
+    std::string text = in.text(100);
+    std::vector<Item> items;
+    for (int i = 0; i < before; ++i) items.push_back(view(i));
+    items.push_back(std::string_view(text));
+    for (int i = 0; i < after; ++i) items.push_back(view(before + i));
+    for (bbs::Console* console : std::initializer_list<bbs::Console*>{&stream, &stream_in_room, &plain, &screen})
+      line.write(*console, text);
+    for (bbs::Console* console : std::initializer_list<bbs::Console*>{&stream_items, &plain_items, &screen_items})
+      write_items_one_by_one(*console, items);
+  }
+  for (bbs::Console* console : std::initializer_list<bbs::Console*>{
+           &stream, &stream_in_room, &stream_items, &plain, &plain_items, &screen, &screen_items})
+    console->finish();
+  FUZZ_CHECK(outs[0].written == outs[2].written);
+  FUZZ_CHECK(outs[1].written == outs[2].written);
+  FUZZ_CHECK(outs[3].written == plain_items_out.written);
+  FUZZ_CHECK(outs[4].written == outs[5].written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -183,6 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int column = static_cast<int>(in.byte()) - 8;
   if (flags & 1) {
     feed_model(in.rest(), row, column);
+  } else if (flags & 8) {
+    write_record_lines(in);
   } else {
     write_lines(in, flags & 2, flags & 4, row, column);
   }
