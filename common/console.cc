@@ -67,8 +67,16 @@ void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t 
 // A line is formed in the terminal's gathered output when nothing is held
 // before it.
 char* StreamConsole::line_room(std::size_t size) {
-  if (!pending_.empty() || static_cast<long>(size) > Screen::kColumns - column_) return nullptr;
-  return out_.gather_room(size + kCrLf.size());
+  if (gathered_ == nullptr || !pending_.empty() ||
+      static_cast<long>(size) > Screen::kColumns - column_)
+    return nullptr;
+  std::size_t room = gathered_->capacity - static_cast<std::size_t>(*gathered_->length);
+  if (size + kCrLf.size() > room) {
+    out_.flush();
+    room = gathered_->capacity - static_cast<std::size_t>(*gathered_->length);
+    if (size + kCrLf.size() > room) return nullptr;
+  }
+  return gathered_->bytes + *gathered_->length;
 }
 
 void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
@@ -82,7 +90,7 @@ void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t p
     }
   }
   std::memcpy(line + size, kCrLf.data(), kCrLf.size());
-  out_.add_gathered(size + kCrLf.size());
+  *gathered_->length = static_cast<std::sig_atomic_t>(line + size + kCrLf.size() - gathered_->bytes);
   column_ = 0;
 }
 

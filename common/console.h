@@ -27,7 +27,7 @@ class Console : public LineSink {
 // nothing.
 class StreamConsole : public Console {
  public:
-  explicit StreamConsole(Terminal& out) : out_(out) {}
+  explicit StreamConsole(Terminal& out) : out_(out), gathered_(out.gathered_output()) {}
   int column() const override { return column_; }
   int width() const override { return Screen::kColumns; }
   void write_text(std::string_view bytes) override;
@@ -42,6 +42,7 @@ class StreamConsole : public Console {
 
  private:
   Terminal& out_;
+  GatheredOutput* gathered_;  // where a line is formed in place; null: held
   std::string pending_;
   int column_ = 0;
 };

@@ -3,6 +3,7 @@
 // through these interfaces; each platform implements them in its own file.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -144,6 +145,16 @@ class ConsoleDevice {
 };
 
 // Standard output and standard input as the console.
+// Redirected output gathered for large writes: the first `*length` bytes
+// wait to be written. A line may be formed after them and counted by moving
+// the length past it: a signal that ends the run writes out what the length
+// covers, and flush() writes it.
+struct GatheredOutput {
+  char* bytes = nullptr;
+  std::size_t capacity = 0;
+  volatile std::sig_atomic_t* length = nullptr;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -164,14 +175,8 @@ class Terminal {
   // Writes bytes to standard output as they are. When it is not a terminal
   // they may be gathered into large writes until flush().
   virtual void write(std::string_view bytes) = 0;
-  // Room for `size` bytes after what write() has gathered, for the caller to
-  // fill and then count with add_gathered(); bytes not counted are never
-  // written. Null when output is not gathered or the bytes would not fit.
-  virtual char* gather_room(std::size_t size) {
-    (void)size;
-    return nullptr;
-  }
-  virtual void add_gathered(std::size_t size) { (void)size; }
+  // Where write() gathers, for lines formed in place; null when it does not.
+  virtual GatheredOutput* gathered_output() { return nullptr; }
   // Hands on whatever write() has gathered.
   virtual void flush() {}
   // Discards keys typed ahead, waits for one key press without echo and

@@ -18,8 +18,9 @@ namespace {
 using testing::FakeHost;
 using testing::FakeTerminal;
 
-// What each sink got: redirected output without and with the room the
-// terminal lends, the plain terminal, the screen, a batch file and a log.
+// What each sink got: redirected output held line by line and gathered in
+// the terminal's room, the plain terminal, the screen, a batch file and a
+// log.
 struct Shown {
   std::string stream;
   std::string stream_in_room;
@@ -28,7 +29,6 @@ struct Shown {
   std::string output_file;
   std::string appended_file;
   int stream_writes = 0;
-  int stream_in_room_writes = 0;
   bool operator==(const Shown&) const = default;
 };
 
@@ -37,8 +37,7 @@ void PrintTo(const Shown& s, std::ostream* out) {
        << ::testing::PrintToString(s.stream_in_room) << ", plain "
        << ::testing::PrintToString(s.plain) << ", screen " << ::testing::PrintToString(s.screen)
        << ", output file " << ::testing::PrintToString(s.output_file) << ", appended "
-       << ::testing::PrintToString(s.appended_file) << ", writes " << s.stream_writes << "/"
-       << s.stream_in_room_writes;
+       << ::testing::PrintToString(s.appended_file) << ", writes " << s.stream_writes;
 }
 
 // Each sink after `start` (items that leave its column where the case
@@ -59,14 +58,13 @@ Shown shown(const std::string& start, Write write) {
   }
   {
     FakeTerminal out;
-    out.lends_room = true;
+    out.gathers = true;
     StreamConsole console(out);
     write_items(console, {start});
     write(console);
     write(console);
     console.finish();
     s.stream_in_room = out.written;
-    s.stream_in_room_writes = out.writes;
   }
   {
     FakeTerminal out;
@@ -180,23 +178,44 @@ TEST(RecordLines, ShowAsTheirItemsOnEverySink) {
   }
 }
 
-TEST(RecordLines, AProgressLineIsOneWriteInTheRoomLent) {
+// Formed where the terminal gathers its output, the lines reach it in the
+// one write of what has gathered.
+TEST(RecordLines, GoIntoTheGatheredOutput) {
   FakeTerminal out;
-  out.lends_room = true;
+  out.gathers = true;
   StreamConsole console(out);
   RecordLine checking({"Checking "}, {kWipe, kUp});
   checking.write(console, "User 0000000000001");
   checking.write(console, "User 0000000000002");
-  EXPECT_EQ(out.writes, 2);
+  EXPECT_EQ(out.writes, 0);
+  console.finish();
+  EXPECT_EQ(out.writes, 1);
   EXPECT_EQ(out.written, "Checking User 0000000000001" + kWipe + kUp + "\r\n" +
                              "Checking User 0000000000002" + kWipe + kUp + "\r\n");
+}
+
+// A full room is written out first.
+TEST(RecordLines, WriteOutAFullRoomFirst) {
+  FakeTerminal out;
+  out.gathers = true;
+  out.gathered_capacity = 100;
+  StreamConsole console(out);
+  RecordLine request({"TomCat "}, {" /PreScan"});
+  std::string expected;
+  for (char c = 'a'; c <= 'f'; ++c) {
+    request.write(console, std::string(20, c));
+    expected += "TomCat " + std::string(20, c) + " /PreScan\r\n";
+  }
+  console.finish();
+  EXPECT_EQ(out.written, expected);
+  EXPECT_EQ(out.writes, 3);  // 38 bytes a line, two to a room of 100
 }
 
 // Bytes held before the line (a prompt's) go first: the line is not formed
 // in the room then, which lies after what has gathered.
 TEST(RecordLines, FollowWhatTheConsoleHolds) {
   FakeTerminal out;
-  out.lends_room = true;
+  out.gathers = true;
   StreamConsole console(out);
   write_items(console, {"held "});
   RecordLine request({"TomCat "}, {" /PreScan"});

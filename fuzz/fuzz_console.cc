@@ -194,7 +194,7 @@ void write_record_lines(bbs::fuzzing::Input& in) {
                          : bbs::RecordLine({view(0), view(1)}, tail);
   }
   bbs::testing::FakeTerminal outs[6];
-  outs[1].lends_room = true;
+  outs[1].gathers = true;
   outs[4].is_terminal = true;
   outs[5].is_terminal = true;
   bbs::StreamConsole stream(outs[0]), stream_in_room(outs[1]), stream_items(outs[2]);

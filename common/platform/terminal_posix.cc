@@ -320,14 +320,10 @@ void PosixTerminal::write(std::string_view bytes) {
   gathered_length = static_cast<sig_atomic_t>(length + bytes.size());
 }
 
-char* PosixTerminal::gather_room(std::size_t size) {
-  if (!gathering() || size >= kGatherCapacity) return nullptr;
-  if (static_cast<std::size_t>(gathered_length) + size > kGatherCapacity) note(write_gathered());
-  return gathered_bytes + gathered_length;
-}
-
-void PosixTerminal::add_gathered(std::size_t size) {
-  gathered_length = static_cast<sig_atomic_t>(gathered_length + static_cast<sig_atomic_t>(size));
+GatheredOutput* PosixTerminal::gathered_output() {
+  if (!gathering()) return nullptr;
+  gathered_ = GatheredOutput{gathered_bytes, kGatherCapacity, &gathered_length};
+  return &gathered_;
 }
 
 void PosixTerminal::flush() {

@@ -23,8 +23,7 @@ class PosixTerminal : public Terminal {
   TerminalSize size() override;
   std::optional<CursorPosition> cursor_position() override;
   void write(std::string_view bytes) override;
-  char* gather_room(std::size_t size) override;
-  void add_gathered(std::size_t size) override;
+  GatheredOutput* gathered_output() override;
   void flush() override;
   bool in_foreground() override;
   FsError output_error() override { return output_error_; }
@@ -38,6 +37,7 @@ class PosixTerminal : public Terminal {
   bool gathering();
 
   enum { Unknown, No, Yes } gathering_ = Unknown;
+  GatheredOutput gathered_;
 
   void note(int error);
   FsError output_error_ = FsError::None;

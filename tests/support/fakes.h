@@ -33,19 +33,30 @@ class FakeTerminal : public Terminal {
   }
   int cursor_questions = 0;
   void write(std::string_view bytes) override {
+    flush();
     written += bytes;
     ++writes;
   }
-  // Redirected output that lends room for a line, as the real terminals
-  // gather it: the bytes counted reach `written`, in one write.
-  bool lends_room = false;
-  char* gather_room(std::size_t size) override {
-    if (!lends_room) return nullptr;
-    room.assign(size, '\x7f');  // what the caller does not fill shows
-    return room.data();
+  // Redirected output gathered as the real terminal gathers it, in a room of
+  // `gathered_capacity` bytes: what the length covers reaches `written` in
+  // one write at the next write or flush.
+  bool gathers = false;
+  std::size_t gathered_capacity = 4096;
+  GatheredOutput* gathered_output() override {
+    if (!gathers) return nullptr;
+    gathered_room.assign(gathered_capacity, '\x7f');  // bytes not formed show
+    gathered = GatheredOutput{gathered_room.data(), gathered_room.size(), &gathered_length};
+    return &gathered;
   }
-  void add_gathered(std::size_t size) override { write(std::string_view(room).substr(0, size)); }
-  std::string room;
+  void flush() override {
+    if (gathered_length == 0) return;
+    written.append(gathered_room, 0, static_cast<std::size_t>(gathered_length));
+    gathered_length = 0;
+    ++writes;
+  }
+  std::string gathered_room;
+  volatile std::sig_atomic_t gathered_length = 0;
+  GatheredOutput gathered;
   void wait_for_key() override {
     ++keys_waited;
     written_at_key = written;
