@@ -40,71 +40,58 @@ void PrintTo(const Shown& s, std::ostream* out) {
        << ::testing::PrintToString(s.appended_file) << ", writes " << s.stream_writes;
 }
 
-// Each sink after `start` (items that leave its column where the case
-// wants it), then the line written by `write`, twice: the second line
-// starts at the column the first left.
+// A sink after `start` (items that leave its column where the case wants
+// it), then the line written by `write`, twice: the second line starts at
+// the column the first left.
+template <typename Write>
+void twice_after(LineSink& sink, const std::string& start, Write write) {
+  write_items(sink, {start});
+  write(sink);
+  write(sink);
+}
+
+template <typename Write>
+std::string on_console(Console& console, FakeTerminal& out, const std::string& start, Write write) {
+  twice_after(console, start, write);
+  console.finish();
+  return out.written;
+}
+
+template <typename Write>
+std::string in_file(FakeHost& host, TextFile file, const std::string& path,
+                    const std::string& start, Write write) {
+  twice_after(file, start, write);
+  file.close();
+  return host.files.contents(path);
+}
+
 template <typename Write>
 Shown shown(const std::string& start, Write write) {
   Shown s;
-  {
-    FakeTerminal out;
-    StreamConsole console(out);
-    write_items(console, {start});
-    write(console);
-    write(console);
-    console.finish();
-    s.stream = out.written;
-    s.stream_writes = out.writes;
-  }
-  {
-    FakeTerminal out;
-    out.gathers = true;
-    StreamConsole console(out);
-    write_items(console, {start});
-    write(console);
-    write(console);
-    console.finish();
-    s.stream_in_room = out.written;
-  }
-  {
-    FakeTerminal out;
-    PlainConsole console(out);
-    write_items(console, {start});
-    write(console);
-    write(console);
-    console.finish();
-    s.plain = out.written;
-  }
-  {
-    FakeTerminal out;
-    out.is_terminal = true;
-    ScreenConsole console(out, ConsoleOptions{true});
-    write_items(console, {start});
-    write(console);
-    write(console);
-    console.finish();
-    s.screen = out.written;
-  }
+  FakeTerminal held_out;
+  StreamConsole held(held_out);
+  s.stream = on_console(held, held_out, start, write);
+  s.stream_writes = held_out.writes;
+  FakeTerminal gathered_out;
+  gathered_out.gathers = true;
+  StreamConsole gathered(gathered_out);
+  s.stream_in_room = on_console(gathered, gathered_out, start, write);
+  FakeTerminal plain_out;
+  PlainConsole plain(plain_out);
+  s.plain = on_console(plain, plain_out, start, write);
+  FakeTerminal screen_out;
+  screen_out.is_terminal = true;
+  ScreenConsole screen(screen_out, ConsoleOptions{true});
+  s.screen = on_console(screen, screen_out, start, write);
+
   FakeHost host;
   StreamConsole console(host.terminal);
   RunContext context = testing::context_for(host, console);
-  {
-    TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
-    write_items(file, {start});
-    write(file);
-    write(file);
-    file.close();
-    s.output_file = host.files.contents("BBS/out");
-  }
-  {
-    host.files.put("BBS/log", "old\r\n\x1a");
-    TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
-    write_items(file, {start});
-    write(file);
-    write(file);
-    file.close();
-    s.appended_file = host.files.contents("BBS/log");
-  }
+  s.output_file = in_file(host, open_text_for_output(context, "BBS\\out", Site::BatchFile), "BBS/out",
+                          start, write);
+  host.files.put("BBS/log", "old\r\n\x1a");
+  s.appended_file = in_file(host, open_text_for_append(context, "BBS\\log", Site::ActivityLog),
+                            "BBS/log", start, write);
   return s;
 }
 
@@ -165,6 +152,10 @@ const std::vector<Case> kCases = {
     {"a name with an end-of-text mark", "", {"TomCat "}, "a\x1a" "b", {" /PreScan"}},
     {"host bytes above 127", "", {"Checking "}, "\xe9\xff\x80", {kWipe, kUp}},
     {"a fixed text with a code before the name", "", {"a\tb"}, "name", {" /PreScan"}},
+    // On the screen the tabs reach column 72, so the name starts a row; the
+    // bytes alone would fit.
+    {"tabs in a fixed text push the name past the row", std::string(50, 's'), {"a\t\t\t"},
+     std::string(10, 'n'), {" /PreScan"}},
     {"a code in the fixed text after the name", "", {"x"}, "name", {"\r", "y"}},
     {"nothing before the name", "", {}, "name", {kUp}},
 };
