@@ -17,7 +17,8 @@ namespace bbs {
 
 class RecordLine {
  public:
-  // The texts before and after the record's own.
+  // The texts before and after the record's own, which must outlive the
+  // line (a scan's constants and its half-day tag).
   RecordLine(std::initializer_list<std::string_view> before,
              std::initializer_list<std::string_view> after);
 
