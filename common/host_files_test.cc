@@ -158,6 +158,36 @@ TEST(Positions, WholeNumbersInIntegersAgreeWithTheRule) {
   }
 }
 
+// A scan's records: 1 up to the user count, each starting where
+// record_start puts it, whole lengths and fractional ones alike.
+TEST(ScanRecordsOfAFile, StartWhereTheRuleStartsThem) {
+  const double two_32 = 4294967296.0;
+  for (float length : {880.0f, 870.5f, 870.66669f, 16777215.0f, 16777216.0f}) {
+    UserFileGeometry geometry;
+    geometry.record_length = length;
+    geometry.user_count = 1;
+    ScanRecords records(geometry);
+    for (double record : {1.0, 2.0, 19065.0, two_32 - 1, two_32, two_32 + 1}) {
+      RecordStart expected = record_start(record, length);
+      RecordStart got = records.start_of(static_cast<std::uint64_t>(record));
+      EXPECT_EQ(got.record, expected.record) << length << " " << record;
+      EXPECT_EQ(got.record_length, expected.record_length) << length << " " << record;
+      EXPECT_EQ(got.whole, expected.whole) << length << " " << record;
+      EXPECT_EQ(got.offset, expected.offset) << length << " " << record;
+    }
+  }
+  struct Count {
+    float users;
+    std::uint64_t last;
+  };
+  for (const Count& c : {Count{0, 0}, Count{-1, 0}, Count{NAN, 0}, Count{1, 1}, Count{19000, 19000},
+                         Count{16777216.0f, 16777216}, Count{1e30f, std::uint64_t{1} << 62}}) {
+    UserFileGeometry geometry;
+    geometry.user_count = c.users;
+    EXPECT_EQ(ScanRecords(geometry).last, c.last) << c.users;
+  }
+}
+
 class Fields : public ::testing::Test {
  protected:
   Fields() : console(host.terminal), context(testing::context_for(host, console)) {}
