@@ -112,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"no_code_after_whole_words", std::string(17, 'x'), false}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Every length up to past the four-word test and every place of the code
+// in it, with the bytes around it either side of the edges (31 and 32,
+// 127 and 128).
+TEST(TextsWithControlCharacters, AreFoundAtEveryPlaceOfEveryLength) {
+  for (std::size_t size = 0; size <= 70; ++size) {
+    for (char filler : {' ', '\x7f', '\x80', '\xff'}) {
+      std::string text(size, filler);
+      EXPECT_FALSE(holds_control_character(text)) << size << " " << int(filler);
+      EXPECT_EQ(plain_length(text), size);
+      for (std::size_t at = 0; at < size; ++at) {
+        for (char code : {'\0', '\x1f'}) {
+          std::string with = text;
+          with[at] = code;
+          EXPECT_TRUE(holds_control_character(with)) << size << " at " << at;
+          EXPECT_EQ(plain_length(with), at) << size << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 struct TabCase {
   int column;  // 0-based
   int stop;
