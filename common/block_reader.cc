@@ -5,13 +5,14 @@
 
 namespace bbs {
 
-void BlockReader::Buffer::resize(std::size_t count) {
+void BlockReader::Buffer::resize(std::size_t count, std::size_t room) {
   if (count > capacity) {
+    std::size_t grown = std::max(count, room);
     // Not filled first: the reads write every byte that is taken.
-    storage = std::make_unique_for_overwrite<std::uint8_t[]>(count + kAlignment - 1);
+    storage = std::make_unique_for_overwrite<std::uint8_t[]>(grown + kAlignment - 1);
     auto address = reinterpret_cast<std::uintptr_t>(storage.get());
     bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
-    capacity = count;
+    capacity = grown;
   }
   size = count;
 }
@@ -33,7 +34,7 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
   if (holds(offset)) return true;
   std::uint64_t base = offset - offset % first_block_bytes_;
   if (refused_ && refused_base_ == base) return false;
-  block_.resize(next_block_bytes_);
+  block_.resize(next_block_bytes_, largest_block_bytes_);
   next_block_bytes_ = std::min(2 * next_block_bytes_, largest_block_bytes_);
   if (!file_.read_block(base, block_.size, block_.bytes)) {
     block_.size = 0;

@@ -64,7 +64,10 @@ class BlockReader final : public ByteSource {
   // allocation.
   struct Buffer {
     static constexpr std::size_t kAlignment = 4096;
-    void resize(std::size_t count);
+    // Storage for at least `room` bytes when it must grow, which a scan's
+    // growing blocks then take without a new allocation, each page taken
+    // from the system only when a read first reaches it.
+    void resize(std::size_t count, std::size_t room = 0);
     std::unique_ptr<std::uint8_t[]> storage;
     std::uint8_t* bytes = nullptr;  // inside storage, on a page boundary
     std::size_t size = 0;
