@@ -71,8 +71,7 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
-      note_for_operator(context, "user record " + std::to_string(record) +
-                                     " \"" + printable(name) +
+      note_for_operator(context, "user record " + std::to_string(record) + " \"" + printable(name) +
                                      "\" refused: " + batch_line_refusal(name));
       continue;
     }

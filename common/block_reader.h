@@ -36,7 +36,8 @@ class BlockReader final : public ByteSource {
   // read, which may read another block into the same storage.
   std::string_view counted_text(std::uint64_t offset, std::string* room) override {
     if (holds_counted_text(offset))
-      return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
+      return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)),
+              held_byte(offset)};
     return ByteSource::counted_text(offset, room);
   }
   // Whether the block holds the length byte at `offset` and its characters:

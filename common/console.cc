@@ -90,7 +90,8 @@ void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t p
     }
   }
   std::memcpy(line + size, kCrLf.data(), kCrLf.size());
-  *gathered_->length = static_cast<std::sig_atomic_t>(line + size + kCrLf.size() - gathered_->bytes);
+  *gathered_->length =
+      static_cast<std::sig_atomic_t>(line + size + kCrLf.size() - gathered_->bytes);
   column_ = 0;
 }
 

@@ -34,8 +34,8 @@ class RecordLine {
   // The items, the record's text at `slot_`: the line as write_line takes it.
   std::vector<Item> items_;
   std::size_t slot_ = 0;
-  std::string before_;  // the texts before, joined
-  std::string after_;   // the texts after, joined
+  std::string before_;            // the texts before, joined
+  std::string after_;             // the texts after, joined
   std::size_t before_plain_ = 0;  // plain_length of before_
   std::size_t after_plain_ = 0;   // plain_length of after_
   // Every fixed text that comes before the line's last holds no control

@@ -87,8 +87,8 @@ Shown shown(const std::string& start, Write write) {
   FakeHost host;
   StreamConsole console(host.terminal);
   RunContext context = testing::context_for(host, console);
-  s.output_file = in_file(host, open_text_for_output(context, "BBS\\out", Site::BatchFile), "BBS/out",
-                          start, write);
+  s.output_file = in_file(host, open_text_for_output(context, "BBS\\out", Site::BatchFile),
+                          "BBS/out", start, write);
   host.files.put("BBS/log", "old\r\n\x1a");
   s.appended_file = in_file(host, open_text_for_append(context, "BBS\\log", Site::ActivityLog),
                             "BBS/log", start, write);
@@ -144,18 +144,35 @@ const std::vector<Case> kCases = {
     {"started part way along the row", std::string(40, 's'), {"Checking "}, "name", {kWipe, kUp}},
     {"started at the edge of the row", std::string(80, 's'), {"TomCat "}, "name", {" /PreScan"}},
     {"an empty name", "", {"Checking "}, "", {kWipe, kUp}},
-    {"a name with a bell", "", {"Checking "}, "a\x07" "b", {kWipe, kUp}},
+    {"a name with a bell",
+     "",
+     {"Checking "},
+     "a\x07"
+     "b",
+     {kWipe, kUp}},
     {"a name with a tab", "", {"Checking "}, std::string(50, 't') + "\t" + "x", {kWipe, kUp}},
     {"a name with a line feed", "", {"Checking "}, "ab\ncd", {kWipe, kUp}},
     {"a name with a return", "", {"TomCat "}, "ab\rcd", {" /PreScan"}},
-    {"a name with codes that ends the line", "", {"AM", " PreScan Refused for "}, "a\x1d\x0c\n", {}},
-    {"a name with an end-of-text mark", "", {"TomCat "}, "a\x1a" "b", {" /PreScan"}},
+    {"a name with codes that ends the line",
+     "",
+     {"AM", " PreScan Refused for "},
+     "a\x1d\x0c\n",
+     {}},
+    {"a name with an end-of-text mark",
+     "",
+     {"TomCat "},
+     "a\x1a"
+     "b",
+     {" /PreScan"}},
     {"host bytes above 127", "", {"Checking "}, "\xe9\xff\x80", {kWipe, kUp}},
     {"a fixed text with a code before the name", "", {"a\tb"}, "name", {" /PreScan"}},
     // On the screen the tabs reach column 72, so the name starts a row; the
     // bytes alone would fit.
-    {"tabs in a fixed text push the name past the row", std::string(50, 's'), {"a\t\t\t"},
-     std::string(10, 'n'), {" /PreScan"}},
+    {"tabs in a fixed text push the name past the row",
+     std::string(50, 's'),
+     {"a\t\t\t"},
+     std::string(10, 'n'),
+     {" /PreScan"}},
     {"a code in the fixed text after the name", "", {"x"}, "name", {"\r", "y"}},
     {"nothing before the name", "", {}, "name", {kUp}},
 };

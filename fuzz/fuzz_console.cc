@@ -209,9 +209,11 @@ void write_record_lines(bbs::fuzzing::Input& in) {
     for (int i = 0; i < before; ++i) items.push_back(view(i));
     items.push_back(std::string_view(text));
     for (int i = 0; i < after; ++i) items.push_back(view(before + i));
-    for (bbs::Console* console : std::initializer_list<bbs::Console*>{&stream, &stream_in_room, &plain, &screen})
+    for (bbs::Console* console :
+         std::initializer_list<bbs::Console*>{&stream, &stream_in_room, &plain, &screen})
       line.write(*console, text);
-    for (bbs::Console* console : std::initializer_list<bbs::Console*>{&stream_items, &plain_items, &screen_items})
+    for (bbs::Console* console :
+         std::initializer_list<bbs::Console*>{&stream_items, &plain_items, &screen_items})
       write_items_one_by_one(*console, items);
   }
   for (bbs::Console* console : std::initializer_list<bbs::Console*>{
