@@ -62,6 +62,23 @@ bool exists(const std::string& path) {
          (errno != ENOENT && errno != ENOTDIR);
 }
 
+// A missing name in a folder that is there under the spelling given, as a
+// file about to be made is: the walk below would find every folder as it is
+// spelled, so one look at the folder stands for a look at each of them, a
+// round trip each on a network share. Nothing when the folder is not there,
+// or the name is not a plain one.
+std::optional<std::string> in_folder_that_is_there(const std::string& root,
+                                                   const std::vector<std::string>& parts) {
+  const std::string& name = parts.back();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::string folder = root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    if (!parts[i].empty()) folder = joined(folder, parts[i]);
+  if (!folder.empty() && !exists(folder)) return std::nullopt;
+  std::optional<std::string> entry = find_entry(folder, name);
+  return joined(folder, entry ? *entry : name);
+}
+
 }  // namespace
 
 ResolvedPath resolve_dos_path(std::string_view dos_path) {
@@ -87,6 +104,10 @@ ResolvedPath resolve_dos_path(std::string_view dos_path) {
   }
 
   std::string current = path[0] == '/' ? "/" : "";
+  if (std::optional<std::string> found = in_folder_that_is_there(current, parts)) {
+    result.native = std::move(*found);
+    return result;
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = i + 1 == parts.size();
