@@ -60,7 +60,9 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   // A DOS tree's PRESCAN.BAT keeps its name; a second spelling beside it
   // would be a stale batch that cron could run.
   std::vector<std::string> spellings = files.spellings(name);
-  std::string path = spellings.empty() ? files.spelled(name) : spellings.front();
+  // With none there, the move into place finds the spelling the name has
+  // by then.
+  std::string path = spellings.empty() ? name : spellings.front();
   TextFile file = open_text_for_output(context, writing_path, Site::BatchFile);
   PreScanBatch batch(context, std::move(writing_path), std::move(path), std::move(file));
   // The first spelling, the one replaced, lends its mode last.

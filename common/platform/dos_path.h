@@ -18,6 +18,13 @@ struct ResolvedPath {
 
 ResolvedPath resolve_dos_path(std::string_view dos_path);
 
+// For case-sensitive systems, beside resolve_dos_path: the path as the
+// system spells it when every name is there as given (backslashes made
+// slashes), and the resolution of a path just looked at under that spelling
+// and not found there, which spares the look again.
+std::string with_slashes(std::string_view dos_path);
+ResolvedPath resolve_dos_path_not_there(std::string_view dos_path);
+
 // Every entry of the path's directory whose name matches its last name
 // regardless of case, the one resolve_dos_path finds first; empty when none
 // does (or a directory part is missing). For case-sensitive systems.

@@ -26,18 +26,40 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entries of the directory that match the name regardless of case, in
-// byte order.
-std::vector<std::string> matching_entries(const std::string& directory, std::string_view name) {
-  std::vector<std::string> matches;
+// What one listing of a directory tells of a name in it.
+struct Listing {
+  bool directory_there = true;  // false: no such directory (or not one)
+  bool read = false;            // false: there, but it could not be read
+  std::vector<std::string> matches;  // regardless of case, in byte order
+};
+
+// A listing cut short by a signal is made again from the start.
+Listing listing_of(const std::string& directory, std::string_view name) {
+  Listing listing;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return matches;
-  while (dirent* entry = readdir(dir)) {
-    if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  if (!dir) {
+    listing.directory_there = errno != ENOENT && errno != ENOTDIR;
+    return listing;
   }
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry) {
+      if (same_ignoring_case(entry->d_name, name)) listing.matches.emplace_back(entry->d_name);
+      continue;
+    }
+    if (errno != EINTR) break;
+    listing.matches.clear();
+    rewinddir(dir);
+  }
+  listing.read = errno == 0;
   closedir(dir);
-  std::sort(matches.begin(), matches.end());
-  return matches;
+  std::sort(listing.matches.begin(), listing.matches.end());
+  return listing;
+}
+
+std::vector<std::string> matching_entries(const std::string& directory, std::string_view name) {
+  return listing_of(directory, name).matches;
 }
 
 // Of several, the first in byte order, so that the choice is stable.
@@ -64,9 +86,9 @@ bool exists(const std::string& path) {
 
 // A missing name in a folder that is there under the spelling given, as a
 // file about to be made is: the walk below would find every folder as it is
-// spelled, so one look at the folder stands for a look at each of them, a
-// round trip each on a network share. Nothing when the folder is not there,
-// or the name is not a plain one.
+// spelled, so the one listing of the folder stands for a look at each of
+// them, a round trip each on a network share. Nothing when the folder is
+// not there, or the name is not a plain one.
 std::optional<std::string> in_folder_that_is_there(const std::string& root,
                                                    const std::vector<std::string>& parts) {
   const std::string& name = parts.back();
@@ -74,26 +96,15 @@ std::optional<std::string> in_folder_that_is_there(const std::string& root,
   std::string folder = root;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i)
     if (!parts[i].empty()) folder = joined(folder, parts[i]);
-  if (!folder.empty() && !exists(folder)) return std::nullopt;
-  std::optional<std::string> entry = find_entry(folder, name);
-  return joined(folder, entry ? *entry : name);
+  Listing listing = listing_of(folder, name);
+  if (!listing.directory_there) return std::nullopt;
+  return joined(folder, listing.matches.empty() ? name : listing.matches.front());
 }
 
-}  // namespace
-
-ResolvedPath resolve_dos_path(std::string_view dos_path) {
+// The path of a name not there under its own spelling, found as DOS would
+// find it.
+ResolvedPath resolve_missing(const std::string& path) {
   ResolvedPath result;
-  if (dos_path.find('\0') != std::string_view::npos) {
-    result.error = FsError::BadName;
-    return result;
-  }
-  std::string path(dos_path);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || exists(path)) {
-    result.native = path;
-    return result;
-  }
-
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -132,7 +143,10 @@ ResolvedPath resolve_dos_path(std::string_view dos_path) {
   return result;
 }
 
-std::vector<std::string> dos_spellings(std::string_view dos_path) {
+// The spellings found by looking at the path itself and then at its
+// directory's entries: for a directory that cannot be listed, or a name
+// that is no plain one.
+std::vector<std::string> spellings_by_looking(std::string_view dos_path) {
   ResolvedPath resolved = resolve_dos_path(dos_path);
   std::vector<std::string> found;
   if (resolved.error != FsError::None) return found;
@@ -144,6 +158,57 @@ std::vector<std::string> dos_spellings(std::string_view dos_path) {
     std::string path = directory + entry;
     if (path != resolved.native) found.push_back(path);
   }
+  return found;
+}
+
+}  // namespace
+
+std::string with_slashes(std::string_view dos_path) {
+  std::string path(dos_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+ResolvedPath resolve_dos_path(std::string_view dos_path) {
+  if (dos_path.find('\0') != std::string_view::npos) return {FsError::BadName, ""};
+  std::string path = with_slashes(dos_path);
+  if (path.empty() || exists(path)) return {FsError::None, path};
+  return resolve_missing(path);
+}
+
+ResolvedPath resolve_dos_path_not_there(std::string_view dos_path) {
+  if (dos_path.find('\0') != std::string_view::npos) return {FsError::BadName, ""};
+  std::string path = with_slashes(dos_path);
+  if (path.empty()) return {FsError::None, path};
+  return resolve_missing(path);
+}
+
+// A plain name in a directory that can be read: one listing of the
+// directory tells every spelling, the name's own among them. The name as
+// spelled comes first when it is there, as resolve_dos_path takes it, then
+// the rest in byte order.
+std::vector<std::string> dos_spellings(std::string_view dos_path) {
+  if (dos_path.find('\0') != std::string_view::npos) return {};
+  std::string path = with_slashes(dos_path);
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(directory.size());
+  if (name.empty() || name == "." || name == "..") return spellings_by_looking(path);
+  Listing listing = listing_of(directory, name);
+  if (!listing.directory_there) {
+    // Not there as spelled: the directory found as DOS would find it.
+    ResolvedPath resolved = resolve_dos_path_not_there(path);
+    if (resolved.error != FsError::None) return {};
+    slash = resolved.native.rfind('/');
+    directory = slash == std::string::npos ? "" : resolved.native.substr(0, slash + 1);
+    listing = listing_of(directory, name);
+  }
+  if (!listing.read) return spellings_by_looking(path);
+  std::vector<std::string> found;
+  if (std::find(listing.matches.begin(), listing.matches.end(), name) != listing.matches.end())
+    found.push_back(directory + name);
+  for (const std::string& entry : listing.matches)
+    if (entry != name) found.push_back(directory + entry);
   return found;
 }
 

@@ -53,6 +53,40 @@ TEST_F(DosPaths, OfSeveralMatchesTheExactOneWinsElseTheFirstInByteOrder) {
   EXPECT_EQ(resolve_dos_path(dos("mixed.dat")).native, home.path() + "/MIXED.DAT");
 }
 
+// The folder's listing tells every spelling; a folder not there as spelled
+// is found as DOS would find it first.
+TEST_F(DosPaths, SpellingsComeFromTheFolderAsSpelledOrAsDosFindsIt) {
+  home.write("DATA/PRESCAN.BAT", "1");
+  home.write("DATA/PreScan.bat", "2");
+  struct Case {
+    std::string dos;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"DATA\\PreScan.bat", {"DATA/PreScan.bat", "DATA/PRESCAN.BAT"}},
+      {"DATA\\prescan.bat", {"DATA/PRESCAN.BAT", "DATA/PreScan.bat"}},
+      {"Data\\PreScan.bat", {"DATA/PreScan.bat", "DATA/PRESCAN.BAT"}},
+      {"data\\PRESCAN.BAT", {"DATA/PRESCAN.BAT", "DATA/PreScan.bat"}},
+      {"Data\\Missing.bat", {}},
+      {"Nowhere\\PreScan.bat", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (const std::string& name : c.found) expected.push_back(home.path() + "/" + name);
+    EXPECT_EQ(dos_spellings(dos(c.dos)), expected) << c.dos;
+  }
+  EXPECT_TRUE(dos_spellings(std::string("a\0b", 3)).empty());
+}
+
+// What a path not there as spelled resolves to, without the look again.
+TEST_F(DosPaths, APathNotThereAsSpelledIsResolvedAsDosWould) {
+  EXPECT_EQ(resolve_dos_path_not_there(dos("Data\\AllUsers.dat")).native,
+            home.path() + "/DATA/ALLUSERS.DAT");
+  EXPECT_EQ(resolve_dos_path_not_there(dos("Data\\PreScan.new")).native,
+            home.path() + "/DATA/PreScan.new");
+  EXPECT_EQ(resolve_dos_path_not_there(dos("Nowhere\\x.dat")).error, FsError::PathNotFound);
+  EXPECT_EQ(resolve_dos_path_not_there(std::string("a\0b", 3)).error, FsError::BadName);
+}
+
 TEST_F(DosPaths, ANulInThePathIsABadName) {
   EXPECT_EQ(resolve_dos_path(std::string("a\0b", 3)).error, FsError::BadName);
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "posix_calls.h"
@@ -84,6 +85,35 @@ bool trusted_owner(uid_t owner) {
   return owner == 0 || owner == geteuid();
 }
 
+// What lstat shows at a name, found as DOS would find it only when the name
+// is not there as spelled: each look at a name is a round trip on a
+// network share, and most names are there as spelled.
+struct Looked {
+  FsError error = FsError::None;  // the path could not be resolved
+  std::string native;
+  int failure = 0;  // lstat's errno: nothing could be seen at the name
+  struct stat info {};
+};
+
+Looked look_up(std::string_view path) {
+  Looked look;
+  if (path.find('\0') == std::string_view::npos) {
+    look.native = with_slashes(path);
+    if (!look.native.empty() &&
+        retried([&] { return lstat(look.native.c_str(), &look.info); }) == 0)
+      return look;
+    look.failure = look.native.empty() ? ENOENT : errno;
+    // A name the system cannot look at counts as there: its failure stands.
+    if (look.failure != ENOENT && look.failure != ENOTDIR) return look;
+  }
+  ResolvedPath resolved = resolve_dos_path_not_there(path);
+  look.error = resolved.error;
+  if (resolved.error != FsError::None || resolved.native == look.native) return look;
+  look.native = std::move(resolved.native);
+  look.failure = retried([&] { return lstat(look.native.c_str(), &look.info); }) == 0 ? 0 : errno;
+  return look;
+}
+
 // Never writable by all users, whatever the file it replaces allowed.
 constexpr mode_t kBatchModeBits = 0775;
 
@@ -97,6 +127,11 @@ class PosixFile : public FileHandle {
   }
 
   FsError size(std::uint64_t* bytes) override {
+    if (size_at_opening_) {
+      *bytes = *size_at_opening_;
+      size_at_opening_.reset();
+      return FsError::None;
+    }
     struct stat info;
     if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
     *bytes = static_cast<std::uint64_t>(info.st_size);
@@ -113,6 +148,7 @@ class PosixFile : public FileHandle {
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
                    std::size_t* put) override {
     *put = 0;
+    size_at_opening_.reset();
     // With O_APPEND set the system would put a positioned write at the end.
     if (FsError error = set_appending(false); error != FsError::None) return error;
     return carried([&] { return pwrite(fd_, data, count, static_cast<off_t>(offset)); }, put);
@@ -122,6 +158,7 @@ class PosixFile : public FileHandle {
   FsError append(const std::uint8_t* data, std::size_t count, std::size_t* put,
                  std::uint64_t* at) override {
     *put = 0;
+    size_at_opening_.reset();
     if (FsError error = set_appending(true); error != FsError::None) return error;
     if (FsError error = carried([&] { return ::write(fd_, data, count); }, put);
         error != FsError::None)
@@ -133,6 +170,7 @@ class PosixFile : public FileHandle {
   }
 
   FsError truncate(std::uint64_t bytes) override {
+    size_at_opening_.reset();
     if (retried([&] { return ftruncate(fd_, static_cast<off_t>(bytes)); }) != 0)
       return failed(errno);
     return FsError::None;
@@ -147,27 +185,24 @@ class PosixFile : public FileHandle {
 
   FsError still_named(std::string_view path, bool* same) override {
     *same = false;
-    ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
+    Looked named = look_up(path);
+    if (named.error != FsError::None) return named.error;
     struct stat opened;
-    struct stat named;
     if (retried([&] { return fstat(fd_, &opened); }) != 0) return failed(errno);
-    if (retried([&] { return lstat(resolved.native.c_str(), &named); }) != 0)
-      return errno == ENOENT ? FsError::None : failed(errno);
-    *same = same_file(opened, named);
+    if (named.failure != 0) return named.failure == ENOENT ? FsError::None : failed(named.failure);
+    *same = same_file(opened, named.info);
     return FsError::None;
   }
 
   // A link at the path is replaced, not written through, so it lends
   // nothing and asks for no right to write its target.
   FsError take_place_of(std::string_view path) override {
-    ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return resolved.error;
-    struct stat old;
-    if (retried([&] { return lstat(resolved.native.c_str(), &old); }) != 0)
-      return errno == ENOENT ? FsError::None : failed(errno);
+    Looked named = look_up(path);
+    if (named.error != FsError::None) return named.error;
+    if (named.failure != 0) return named.failure == ENOENT ? FsError::None : failed(named.failure);
+    const struct stat& old = named.info;
     if (!S_ISREG(old.st_mode)) return FsError::None;
-    if (faccessat(AT_FDCWD, resolved.native.c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(AT_FDCWD, named.native.c_str(), W_OK, AT_EACCESS) != 0)
       return errno == ENOENT ? FsError::None : failed(errno);
     if (!trusted_owner(old.st_uid)) return FsError::None;
     // Where the run may not give the file that group, it keeps its own.
@@ -199,6 +234,10 @@ class PosixFile : public FileHandle {
     return FsError::None;
   }
 
+  void opened_with_size(const struct stat& opened) {
+    size_at_opening_ = static_cast<std::uint64_t>(opened.st_size);
+  }
+
  private:
   FsError failed(int code) { return notes_->noted(code, native_); }
 
@@ -223,6 +262,9 @@ class PosixFile : public FileHandle {
   std::string native_;
   FailureNotes* notes_;
   bool appending_ = false;
+  // What the opening saw a moment ago answers the first question of the
+  // size, which comes straight after it, without another round trip.
+  std::optional<std::uint64_t> size_at_opening_;
 };
 
 int open_flags(OpenAccess access) {
@@ -241,9 +283,18 @@ int open_retried(const char* name, int flags, mode_t mode = 0) {
 constexpr int kLooks = 16;
 
 // A file only read: a link goes wherever it goes, and nothing is created.
-FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess access,
+// A name there as spelled is opened without a look at it first.
+FsError open_for_reading(FailureNotes& notes, std::string_view path, OpenAccess access,
                          std::unique_ptr<FileHandle>* file) {
-  int fd = open_retried(name, open_flags(access));
+  std::string name = with_slashes(path);
+  int fd = path.find('\0') == std::string_view::npos ? open_retried(name.c_str(), open_flags(access))
+                                                      : -1;
+  if (fd < 0) {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return notes.unresolved(resolved, path);
+    name = std::move(resolved.native);
+    fd = open_retried(name.c_str(), open_flags(access));
+  }
   if (fd < 0)
     return errno == ENOENT ? notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT))
                            : notes.noted(errno, name);
@@ -253,6 +304,7 @@ FsError open_for_reading(FailureNotes& notes, const char* name, OpenAccess acces
   if (FsError kind = plain_file_kind(opened); kind != FsError::None)
     return notes.not_plain(kind, name);
   if (FsError error = handle->block(); error != FsError::None) return error;
+  handle->opened_with_size(opened);
   *file = std::move(handle);
   return FsError::None;
 }
@@ -270,16 +322,20 @@ void remove_if_still_named(const char* name, PosixFile& file) {
 // A name written through, after Postfix's safe_open: what the name shows
 // (the file, or the target of a link that may be followed) must be a plain
 // file and be the one opened. A file that a log opening finds absent is
-// created new, so no link made meanwhile can stand in its way.
-FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess access, Opening opening,
-                         std::unique_ptr<FileHandle>* file) {
+// created new, so no link made meanwhile can stand in its way. The first
+// look is the lookup's own.
+FsError open_for_writing(FailureNotes& notes, const Looked& first, OpenAccess access,
+                         Opening opening, std::unique_ptr<FileHandle>* file) {
   bool log = opening == Opening::Log;
+  const char* name = first.native.c_str();
   for (int look = 0; look < kLooks; ++look) {
-    struct stat named;
+    struct stat named = first.info;
+    int missing = first.failure;
+    if (look > 0) missing = retried([&] { return lstat(name, &named); }) == 0 ? 0 : errno;
     std::unique_ptr<PosixFile> handle;
     bool created = false;
-    if (retried([&] { return lstat(name, &named); }) != 0) {
-      if (errno != ENOENT) return notes.noted(errno, name);
+    if (missing != 0) {
+      if (missing != ENOENT) return notes.noted(missing, name);
       if (!log) return notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT));
       int fd = open_retried(name, open_flags(access) | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
       if (fd < 0 && errno == EEXIST) continue;
@@ -307,6 +363,7 @@ FsError open_for_writing(FailureNotes& notes, const char* name, OpenAccess acces
       if (!same_file(opened, named)) continue;
       if (log && opened.st_nlink != 1)
         return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
+      handle->opened_with_size(opened);
     }
     if (FsError error = handle->block(); error != FsError::None) {
       if (created) remove_if_still_named(name, *handle);
@@ -372,24 +429,33 @@ FsError open_new_batch(FailureNotes& notes, const char* name, std::unique_ptr<Fi
 
 FsError PosixFileSystem::open(std::string_view path, OpenAccess access, Opening opening,
                               std::unique_ptr<FileHandle>* file) {
-  ResolvedPath resolved = resolve_dos_path(path);
-  if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-  const char* name = resolved.native.c_str();
-  if (opening == Opening::NewBatch) return open_new_batch(notes_, name, file);
   if (opening == Opening::Existing && access == OpenAccess::ReadOnly)
-    return open_for_reading(notes_, name, access, file);
-  return open_for_writing(notes_, name, access, opening, file);
+    return open_for_reading(notes_, path, access, file);
+  if (opening == Opening::NewBatch) {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
+    return open_new_batch(notes_, resolved.native.c_str(), file);
+  }
+  Looked named = look_up(path);
+  if (named.error != FsError::None) return notes_.unresolved({named.error, ""}, path);
+  return open_for_writing(notes_, named, access, opening, file);
 }
 
+// A name there as spelled is looked at once.
 FsError PosixFileSystem::probe(std::string_view path, FileProbe* found) {
   *found = FileProbe{};
-  ResolvedPath resolved = resolve_dos_path(path);
-  if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
+  std::string name = with_slashes(path);
   struct stat info;
-  if (retried([&] { return stat(resolved.native.c_str(), &info); }) != 0)
-    return errno == ENOENT ? FsError::None : notes_.noted(errno, resolved.native);
+  if (path.find('\0') != std::string_view::npos || name.empty() ||
+      retried([&] { return stat(name.c_str(), &info); }) != 0) {
+    ResolvedPath resolved = resolve_dos_path(path);
+    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
+    name = std::move(resolved.native);
+    if (retried([&] { return stat(name.c_str(), &info); }) != 0)
+      return errno == ENOENT ? FsError::None : notes_.noted(errno, name);
+  }
   if (FsError kind = plain_file_kind(info); kind != FsError::None)
-    return notes_.not_plain(kind, resolved.native);
+    return notes_.not_plain(kind, name);
   found->exists = true;
   found->bytes = static_cast<std::uint64_t>(info.st_size);
   return FsError::None;
@@ -413,24 +479,31 @@ bool PosixFileSystem::is_directory(std::string_view path) {
 }
 
 FsError PosixFileSystem::remove(std::string_view path) {
-  ResolvedPath resolved = resolve_dos_path(path);
-  if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-  struct stat info;
-  if (retried([&] { return lstat(resolved.native.c_str(), &info); }) == 0 &&
-      !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))
-    return notes_.not_plain(FsError::DeviceError, resolved.native);
+  Looked named = look_up(path);
+  if (named.error != FsError::None) return notes_.unresolved({named.error, ""}, path);
+  const struct stat& info = named.info;
+  if (named.failure == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) &&
+      !S_ISDIR(info.st_mode))
+    return notes_.not_plain(FsError::DeviceError, named.native);
   // The directories were found, so a name that is not there is the file's.
-  if (retried([&] { return unlink(resolved.native.c_str()); }) != 0)
-    return errno == ENOENT ? FsError::FileNotFound : notes_.noted(errno, resolved.native);
+  if (retried([&] { return unlink(named.native.c_str()); }) != 0)
+    return errno == ENOENT ? FsError::FileNotFound : notes_.noted(errno, named.native);
   return FsError::None;
 }
 
+// A file there under its name as spelled is moved without a look at it.
 FsError PosixFileSystem::rename(std::string_view from, std::string_view to) {
-  ResolvedPath source = resolve_dos_path(from);
-  if (source.error != FsError::None) return notes_.unresolved(source, from);
   ResolvedPath target = resolve_dos_path(to);
+  std::string source = with_slashes(from);
+  if (target.error == FsError::None && from.find('\0') == std::string_view::npos) {
+    if (retried([&] { return ::rename(source.c_str(), target.native.c_str()); }) == 0)
+      return FsError::None;
+    if (errno != ENOENT && errno != ENOTDIR) return notes_.noted(errno, target.native);
+  }
+  ResolvedPath resolved = resolve_dos_path(from);
+  if (resolved.error != FsError::None) return notes_.unresolved(resolved, from);
   if (target.error != FsError::None) return notes_.unresolved(target, to);
-  if (retried([&] { return ::rename(source.native.c_str(), target.native.c_str()); }) != 0)
+  if (retried([&] { return ::rename(resolved.native.c_str(), target.native.c_str()); }) != 0)
     return notes_.noted(errno, target.native);
   return FsError::None;
 }

@@ -112,6 +112,71 @@ TEST_F(OnAShare, RuskelbyReadsInBlocksAndWritesTheStatusBackInOneWrite) {
             std::string::npos);
 }
 
+// The lines of a strace log (-y) that name the file, as a path or as the
+// path of a descriptor.
+int lines_naming(const std::string& log, const std::string& name) {
+  std::istringstream lines(log);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line))
+    if (line.find("/" + name + "\"") != std::string::npos ||
+        line.find("/" + name + ">") != std::string::npos)
+      ++count;
+  return count;
+}
+
+// On a share each look at a name is a round trip: a run looks at each file
+// of the home as often as its steps need, not once more for each layer that
+// resolves the name. The second run of each program, with the batch file and
+// the activity log of the first in place, is the one traced.
+TEST_F(OnAShare, EachFileOfTheHomeIsLookedAtOnlyAsOftenAsTheRunsStepsNeed) {
+  struct Budget {
+    std::string name;
+    int looks;  // the stat family and openat, on the name or its descriptor
+  };
+  struct Case {
+    std::string program;
+    std::string argument;
+    std::vector<Budget> budgets;
+    int listings;  // of the home's folder
+  } cases[] = {
+      // a look, the opening and the opened file's look; the log's own
+      // look before its checked opening; the old batch file's look before
+      // it lends its mode and before its removal, and the new name's at the
+      // move; the new file's look before its making, and two at the move.
+      {TARVENDO_PATH,
+       "1",
+       {{"ConfDesc.dat", 3},
+        {"AllUsers.dat", 3},
+        {"Activity.001", 4},
+        {"PreScan.bat", 3},
+        {"PreScan.new", 4}},
+       3},
+      // the user file checked again before the status is written back
+      {RUSKELBY_PATH,
+       "1",
+       {{"NodeInfo.dat", 3}, {"ConfDesc.dat", 3}, {"AllUsers.dat", 7}, {"Activity.001", 4}},
+       0},
+  };
+  for (const Case& c : cases) {
+    ProgramResult run = shell(c.program,
+                              "\"$PROGRAM\" " + c.argument +
+                                  " >/dev/null && strace -f -y -o \"$HOME_DIR/trace\" "
+                                  "-e trace=stat,lstat,newfstatat,statx,fstat,open,openat "
+                                  "\"$PROGRAM\" " +
+                                  c.argument + " >\"$HOME_DIR/out\"");
+    ASSERT_EQ(run.status, 0) << c.program << "\n" << run.output;
+    std::string log = trace();
+    for (const Budget& b : c.budgets)
+      EXPECT_LE(lines_naming(log, b.name), b.looks) << c.program << ": " << b.name << "\n" << log;
+    int listings = 0;
+    for (std::size_t at = log.find("O_DIRECTORY"); at != std::string::npos;
+         at = log.find("O_DIRECTORY", at + 1))
+      ++listings;
+    EXPECT_LE(listings, c.listings) << c.program << "\n" << log;
+  }
+}
+
 TEST_F(OnAShare, OnATerminalEachProgressLineIsAWriteOfItsOwn) {
   // script gives the program a terminal of its own.
   ProgramResult run = shell(TARVENDO_PATH,
