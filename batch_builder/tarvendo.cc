@@ -43,8 +43,15 @@ std::string half_day_tag(const ClockReading& now) {
   return hour < 12 ? "AM" : "PM";
 }
 
+namespace {
+
+// Shows each record's progress and each request, hands the name of each
+// request to `take` and gives their number. A template, so that the batch's
+// line for a request is formed inline in the loop, not behind a call through
+// a function object for each of a third of the records.
+template <typename TakeRequest>
 float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
-                            const std::string& tag, ByteFile& users, const RequestTaker& take) {
+                            const std::string& tag, ByteFile& users, const TakeRequest& take) {
   Console& console = *context.console;
   double field = status_field(context);
   float requests = 0;
@@ -81,8 +88,6 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
   }
   return requests;
 }
-
-namespace {
 
 // The closing line of the screen; false when nobody asked.
 bool show_outcome(Console& console, float requests, const std::string& tag) {
