@@ -45,6 +45,46 @@ std::string half_day_tag(const ClockReading& now) {
 
 namespace {
 
+// A record's name and status. Both are seen where they lie in the block
+// when it holds them whole, as it holds every record but those across the
+// edge of two blocks; else each is read by the rule, and a status in the next
+// block, read into the storage the name is seen in, has the name kept apart
+// first.
+class RecordFields {
+ public:
+  RecordFields(ByteFile& users, double status_field) : blocks_(users), status_(status_field) {}
+  void read(const RecordStart& start) {
+    std::uint64_t name_at = 0;
+    std::uint64_t status_at = 0;
+    bool whole = whole_field_offset(start, kUserNameField, &name_at) &&
+                 whole_field_offset(start, status_, &status_at);
+    if (whole && blocks_.holds_counted_text(name_at) && blocks_.holds_counted_text(status_at)) {
+      name = blocks_.held_counted_text(name_at);
+      status = blocks_.held_counted_text(status_at);
+      return;
+    }
+    read_by_the_rule(start, whole, status_at);
+  }
+  std::string_view name;
+  std::string_view status;
+
+ private:
+  void read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at);
+
+  BlockReader blocks_;
+  ScanField status_;
+  std::string name_room_;
+  std::string status_room_;
+};
+
+void RecordFields::read_by_the_rule(const RecordStart& start, bool whole,
+                                    std::uint64_t status_at) {
+  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_room_);
+  if (name.data() != name_room_.data() && !(whole && blocks_.holds_counted_text(status_at)))
+    name = name_room_.assign(name);
+  status = read_length_prefixed_field(blocks_, start, status_.position, &status_room_);
+}
+
 // Shows each record's progress and each request, hands the name of each
 // request to `take` and gives their number. A template, so that the batch's
 // line for a request is formed inline in the loop, not behind a call through
@@ -53,24 +93,15 @@ template <typename TakeRequest>
 float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
                             const std::string& tag, ByteFile& users, const TakeRequest& take) {
   Console& console = *context.console;
-  double field = status_field(context);
   float requests = 0;
-  BlockReader blocks(users);
-  std::string name_room;
-  std::string status_room;
+  RecordFields fields(users, status_field(context));
   const RecordLine checking({"Checking "}, {kWipeRestOfRow, kCursorUpText});
   const RecordLine required({tag, " PreScan Required for "}, {});
   ScanRecords records(geometry);
   for (std::uint64_t record = 1; record <= records.last; ++record) {
-    RecordStart start = records.start_of(record);
-    std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &name_room);
-    // A status in the next block is read into the storage the name is seen
-    // in: the name is then kept apart first.
-    if (std::uint64_t at = 0;
-        name.data() != name_room.data() &&
-        !(whole_field_offset(start, field, &at) && blocks.holds_counted_text(at)))
-      name = name_room.assign(name);
-    std::string_view status = read_length_prefixed_field(blocks, start, field, &status_room);
+    fields.read(records.start_of(record));
+    std::string_view name = fields.name;
+    std::string_view status = fields.status;
     checking.write(console, name);
     // Most statuses differ from the tag in their first letter.
     if (status.size() != tag.size() || (!tag.empty() && status[0] != tag[0]) || status != tag)
