@@ -102,7 +102,8 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
     fields.read(records.start_of(record));
     std::string_view name = fields.name;
     std::string_view status = fields.status;
-    checking.write(console, name);
+    RecordText name_text(name);
+    checking.write(console, name_text);
     // Most statuses differ from the tag in their first letter.
     if (status.size() != tag.size() || (!tag.empty() && status[0] != tag[0]) || status != tag)
       continue;
@@ -113,8 +114,8 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
                                      "\" refused: " + batch_line_refusal(name));
       continue;
     }
-    required.write(console, name);
-    take(name);
+    required.write(console, name_text);
+    take(name_text);
     ++requests;
   }
   return requests;
@@ -135,7 +136,7 @@ void show_dry_run(const RunContext& context, UserFile& user_file, const std::str
   Console& console = *context.console;
   std::vector<std::string> names;
   float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](std::string_view name) { names.emplace_back(name); });
+                                         [&](const RecordText& name) { names.emplace_back(name.text); });
   user_file.users.close();
   bool asked = show_outcome(console, requests, tag);
   set_text_colour(console, 7);
@@ -146,7 +147,7 @@ void show_dry_run(const RunContext& context, UserFile& user_file, const std::str
   }
   write_line(console, {"Dry run: nothing written; PreScan.bat would hold:"});
   write_batch_start(console);
-  for (const std::string& name : names) write_request(console, name);
+  for (const std::string& name : names) write_request(console, RecordText(name));
   write_line(console, {"and the activity log would get:"});
   write_run_record(console, requests);
 }
@@ -165,7 +166,7 @@ void run_tarvendo(const RunContext& context) {
   PreScanBatch batch = PreScanBatch::create(context);
 
   float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](std::string_view name) { batch.add_request(name); });
+                                         [&](const RecordText& name) { batch.add_request(name); });
   if (requests == 0) {
     batch.discard();
   } else {

@@ -57,11 +57,12 @@ void RecordLine::form(char* line, std::string_view text) const {
   put_text(put_text(put_text(line, before_), text), after_);
 }
 
-void RecordLine::write(LineSink& sink, std::string_view text) const {
+void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
+  std::string_view text = record_text.text;
   std::size_t size = before_.size() + text.size() + after_.size();
   // A scan's names hold no code: then the line goes whole wherever it fits,
   // since no item moves the column otherwise than a column a byte.
-  if (fixed_plain_ && !holds_control_character(text)) {
+  if (fixed_plain_ && record_text.plain) {
     std::size_t plain = before_.size() + text.size() + after_plain_;
     if (char* line = sink.line_room(size)) {
       form(line, text);
