@@ -1,6 +1,6 @@
-// The half-day tag, a whole run on a memory file system whose disk fills
-// under the batch file, and a run whose requester's record lies across the
-// edge of two blocks of the scan.
+// The half-day tag, and whole runs on a memory file system: the statuses
+// that ask, a disk that fills under the batch file, and a requester whose
+// record lies across the edge of two blocks of the scan.
 #include "tarvendo.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,31 @@ TEST(TarvendoRun, ADiskThatFillsLeavesNoBatchFile) {
   EXPECT_NE(host.terminal.written.find("Disk full in module TARVENDO at address 0007:0006"),
             std::string::npos);
   EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
+}
+
+// Only a status of exactly the half-day's tag asks, in the morning "AM":
+// not one that shares its first letter, its length or its letters in
+// another case.
+TEST(TarvendoRun, OnlyTheTagItselfAsks) {
+  struct Case {
+    const char* status;
+    bool asks;
+  };
+  const Case cases[] = {{"AM", true},  {"AN", false}, {"Am", false}, {"aM", false},
+                        {"A", false},  {"AMX", false}, {"", false},  {" AM", false},
+                        {"PM", false}, {"XM", false}};
+  testing::HostDescription bbs;
+  std::string expected = "@Echo Off\r\n";
+  for (const Case& c : cases) {
+    std::string name = std::string("Status [") + c.status + "]";
+    bbs.users.push_back({name, c.status, "NO"});
+    if (c.asks) expected += "TomCat " + name + " /PreScan\r\n";
+  }
+  FakeHost host;
+  host.files.put("BBS/ConfDesc.dat", testing::conference_file(bbs));
+  host.files.put("BBS/Data/AllUsers.dat", testing::user_file(bbs));
+  EXPECT_EQ(host.run(kTarvendoTexts, "1", run_tarvendo), 0);
+  EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), expected);
 }
 
 // The scan reads the user file in blocks of 128, 256, then 512 KiB into one
