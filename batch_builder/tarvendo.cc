@@ -77,8 +77,7 @@ class RecordFields {
   std::string status_room_;
 };
 
-void RecordFields::read_by_the_rule(const RecordStart& start, bool whole,
-                                    std::uint64_t status_at) {
+void RecordFields::read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at) {
   name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_room_);
   if (name.data() != name_room_.data() && !(whole && blocks_.holds_counted_text(status_at)))
     name = name_room_.assign(name);
@@ -143,8 +142,9 @@ bool show_outcome(Console& console, float requests, const std::string& tag) {
 void show_dry_run(const RunContext& context, UserFile& user_file, const std::string& tag) {
   Console& console = *context.console;
   std::vector<std::string> names;
-  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](const RecordText& name) { names.emplace_back(name.text); });
+  float requests =
+      scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                            [&](const RecordText& name) { names.emplace_back(name.text); });
   user_file.users.close();
   bool asked = show_outcome(console, requests, tag);
   set_text_colour(console, 7);

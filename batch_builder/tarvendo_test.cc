@@ -54,8 +54,8 @@ TEST(TarvendoRun, OnlyTheTagItselfAsks) {
     const char* status;
     bool asks;
   };
-  const Case cases[] = {{"AM", true},  {"AN", false}, {"Am", false}, {"aM", false},
-                        {"A", false},  {"AMX", false}, {"", false},  {" AM", false},
+  const Case cases[] = {{"AM", true},  {"AN", false},  {"Am", false}, {"aM", false},
+                        {"A", false},  {"AMX", false}, {"", false},   {" AM", false},
                         {"PM", false}, {"XM", false}};
   testing::HostDescription bbs;
   std::string expected = "@Echo Off\r\n";

@@ -159,8 +159,8 @@ inline bool holds_control_character(std::string_view bytes) {
   // The first word, the second (or the last again when the text is shorter
   // than 16) and the last without a loop: a name of up to 24 bytes, as most
   // are, then costs no loop's tests.
-  std::uint64_t m = marks(bytes, 0) | marks(bytes, size < 16 ? size - 8 : 8) |
-                    marks(bytes, size - 8);
+  std::uint64_t m =
+      marks(bytes, 0) | marks(bytes, size < 16 ? size - 8 : 8) | marks(bytes, size - 8);
   for (std::size_t at = 16; at + 8 < size; at += 8) m |= marks(bytes, at);
   return m != 0;
 }
