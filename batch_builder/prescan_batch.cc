@@ -91,7 +91,7 @@ PreScanBatch::~PreScanBatch() {
   file_.abandon();
 }
 
-void PreScanBatch::add_request(std::string_view name) {
+void PreScanBatch::add_request(const RecordText& name) {
   write_request(file_, name);
 }
 
@@ -136,7 +136,7 @@ void write_batch_start(LineSink& sink) {
   write_line(sink, {"@Echo Off"});
 }
 
-void write_request(LineSink& sink, std::string_view name) {
+void write_request(LineSink& sink, const RecordText& name) {
   static const RecordLine request({kRequestStart}, {kRequestEnd});
   request.write(sink, name);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record_line.h"
 #include "run_context.h"
 #include "text_file.h"
 
@@ -53,7 +54,7 @@ class PreScanBatch {
   ~PreScanBatch();
 
   // "TomCat " + name + " /PreScan".
-  void add_request(std::string_view name);
+  void add_request(const RecordText& name);
   // Writes out every line.
   void write_out();
   // Moves the file into place as PreScan.bat, while its name still holds
@@ -83,7 +84,7 @@ void record_prescan_run(const RunContext& context, float request_count);
 // The lines of the batch file and of the run record, to any sink: the files
 // themselves, or the screen of a dry run.
 void write_batch_start(LineSink& sink);
-void write_request(LineSink& sink, std::string_view name);
+void write_request(LineSink& sink, const RecordText& name);
 void write_run_record(LineSink& sink, float request_count);
 
 }  // namespace bbs

@@ -60,8 +60,8 @@ class Batch : public ::testing::Test {
 
 TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
   PreScanBatch batch = PreScanBatch::create(context);
-  batch.add_request("0123456789");
-  batch.add_request("01234567");
+  batch.add_request(RecordText("0123456789"));
+  batch.add_request(RecordText("01234567"));
   batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
 }
@@ -83,7 +83,7 @@ TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
     for (int i = 1; i <= c.requests; ++i) {
       std::string name = "User " + std::string(13 - std::to_string(i).size(), '0') +
                          std::to_string(i);  // 18 bytes
-      batch.add_request(name);
+      batch.add_request(RecordText(name));
       expected += "TomCat " + name + " /PreScan\r\n";
     }
     batch.write_out();
@@ -106,7 +106,7 @@ TEST_F(Batch, IsWrittenBesideItsNameAndMovedIntoPlaceWhenClosed) {
   host.files.put("BBS/PreScan.bat", "old");
   PreScanBatch batch = PreScanBatch::create(context);
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
-  batch.add_request("Ann");
+  batch.add_request(RecordText("Ann"));
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
@@ -123,7 +123,7 @@ TEST_F(Batch, DiscardLeavesNoBatchFile) {
 
 TEST_F(Batch, ASecondRunWhileOneWritesIsRefusedAndTheFirstGoesOn) {
   PreScanBatch first = PreScanBatch::create(context);
-  first.add_request("Ann");
+  first.add_request(RecordText("Ann"));
   EXPECT_THROW(PreScanBatch::create(context), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
@@ -167,7 +167,7 @@ TEST_F(Batch, EverySpellingOfTheOldBatchFileGoes) {
   PreScanBatch batch = PreScanBatch::create(context);
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
-  batch.add_request("Ann");
+  batch.add_request(RecordText("Ann"));
   batch.put_in_place();
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
@@ -187,7 +187,7 @@ TEST_F(Batch, AnOldBatchFileTheRunMayNotReplaceStopsItAndStays) {
 // into place nor removed.
 TEST_F(Batch, AnotherFileAtTheNameIsNotMovedIntoPlace) {
   PreScanBatch batch = PreScanBatch::create(context);
-  batch.add_request("Ann");
+  batch.add_request(RecordText("Ann"));
   batch.write_out();
   host.files.put("BBS/PreScan.new", "echo theirs");
   EXPECT_THROW(batch.put_in_place(), RunEnded);

@@ -43,31 +43,77 @@ std::string half_day_tag(const ClockReading& now) {
   return hour < 12 ? "AM" : "PM";
 }
 
+namespace {
+
+// A record's name and status. Both are seen where they lie in the block
+// when it holds them whole, as it holds every record but those across the
+// edge of two blocks; else each is read by the rule, and a status in the next
+// block, read into the storage the name is seen in, has the name kept apart
+// first.
+class RecordFields {
+ public:
+  RecordFields(ByteFile& users, double status_field) : blocks_(users), status_(status_field) {}
+  void read(const RecordStart& start) {
+    std::uint64_t name_at = 0;
+    std::uint64_t status_at = 0;
+    bool whole = whole_field_offset(start, kUserNameField, &name_at) &&
+                 whole_field_offset(start, status_, &status_at);
+    if (whole && blocks_.holds_counted_text(name_at) && blocks_.holds_counted_text(status_at)) {
+      name = blocks_.held_counted_text(name_at);
+      status = blocks_.held_counted_text(status_at);
+      return;
+    }
+    read_by_the_rule(start, whole, status_at);
+  }
+  std::string_view name;
+  std::string_view status;
+
+ private:
+  void read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at);
+
+  BlockReader blocks_;
+  ScanField status_;
+  std::string name_room_;
+  std::string status_room_;
+};
+
+void RecordFields::read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at) {
+  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_room_);
+  if (name.data() != name_room_.data() && !(whole && blocks_.holds_counted_text(status_at)))
+    name = name_room_.assign(name);
+  status = read_length_prefixed_field(blocks_, start, status_.position, &status_room_);
+}
+
+// Whether the status is the tag: byte by byte, since a tag of two letters
+// is too short for a call of memcmp to pay, and most statuses differ from it
+// in their first letter.
+bool holds_tag(std::string_view status, std::string_view tag) {
+  if (status.size() != tag.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i)
+    if (status[i] != tag[i]) return false;
+  return true;
+}
+
+// Shows each record's progress and each request, hands the name of each
+// request to `take` and gives their number. A template, so that the batch's
+// line for a request is formed inline in the loop, not behind a call through
+// a function object for each of a third of the records.
+template <typename TakeRequest>
 float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
-                            const std::string& tag, ByteFile& users, const RequestTaker& take) {
+                            const std::string& tag, ByteFile& users, const TakeRequest& take) {
   Console& console = *context.console;
-  double field = status_field(context);
   float requests = 0;
-  BlockReader blocks(users);
-  std::string name_room;
-  std::string status_room;
+  RecordFields fields(users, status_field(context));
   const RecordLine checking({"Checking "}, {kWipeRestOfRow, kCursorUpText});
   const RecordLine required({tag, " PreScan Required for "}, {});
   ScanRecords records(geometry);
   for (std::uint64_t record = 1; record <= records.last; ++record) {
-    RecordStart start = records.start_of(record);
-    std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &name_room);
-    // A status in the next block is read into the storage the name is seen
-    // in: the name is then kept apart first.
-    if (std::uint64_t at = 0;
-        name.data() != name_room.data() &&
-        !(whole_field_offset(start, field, &at) && blocks.holds_counted_text(at)))
-      name = name_room.assign(name);
-    std::string_view status = read_length_prefixed_field(blocks, start, field, &status_room);
-    checking.write(console, name);
-    // Most statuses differ from the tag in their first letter.
-    if (status.size() != tag.size() || (!tag.empty() && status[0] != tag[0]) || status != tag)
-      continue;
+    fields.read(records.start_of(record));
+    std::string_view name = fields.name;
+    std::string_view status = fields.status;
+    RecordText name_text(name);
+    checking.write(console, name_text);
+    if (!holds_tag(status, tag)) continue;
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
@@ -75,14 +121,12 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
                                      "\" refused: " + batch_line_refusal(name));
       continue;
     }
-    required.write(console, name);
-    take(name);
+    required.write(console, name_text);
+    take(name_text);
     ++requests;
   }
   return requests;
 }
-
-namespace {
 
 // The closing line of the screen; false when nobody asked.
 bool show_outcome(Console& console, float requests, const std::string& tag) {
@@ -98,8 +142,9 @@ bool show_outcome(Console& console, float requests, const std::string& tag) {
 void show_dry_run(const RunContext& context, UserFile& user_file, const std::string& tag) {
   Console& console = *context.console;
   std::vector<std::string> names;
-  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](std::string_view name) { names.emplace_back(name); });
+  float requests =
+      scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                            [&](const RecordText& name) { names.emplace_back(name.text); });
   user_file.users.close();
   bool asked = show_outcome(console, requests, tag);
   set_text_colour(console, 7);
@@ -110,7 +155,7 @@ void show_dry_run(const RunContext& context, UserFile& user_file, const std::str
   }
   write_line(console, {"Dry run: nothing written; PreScan.bat would hold:"});
   write_batch_start(console);
-  for (const std::string& name : names) write_request(console, name);
+  for (const std::string& name : names) write_request(console, RecordText(name));
   write_line(console, {"and the activity log would get:"});
   write_run_record(console, requests);
 }
@@ -129,7 +174,7 @@ void run_tarvendo(const RunContext& context) {
   PreScanBatch batch = PreScanBatch::create(context);
 
   float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](std::string_view name) { batch.add_request(name); });
+                                         [&](const RecordText& name) { batch.add_request(name); });
   if (requests == 0) {
     batch.discard();
   } else {

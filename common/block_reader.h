@@ -35,15 +35,17 @@ class BlockReader final : public ByteSource {
   // A view of the block when it holds the whole field, valid until the next
   // read, which may read another block into the same storage.
   std::string_view counted_text(std::uint64_t offset, std::string* room) override {
-    if (holds_counted_text(offset))
-      return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)),
-              held_byte(offset)};
+    if (holds_counted_text(offset)) return held_counted_text(offset);
     return ByteSource::counted_text(offset, room);
   }
   // Whether the block holds the length byte at `offset` and its characters:
   // reading them then leaves every view of the block valid.
   bool holds_counted_text(std::uint64_t offset) const {
     return holds(offset) && holds(offset + held_byte(offset));
+  }
+  // The field that holds_counted_text finds in the block, seen there.
+  std::string_view held_counted_text(std::uint64_t offset) const {
+    return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
   }
 
   // Holds the `count` bytes from `first` on, read in one call: a record
@@ -58,7 +60,8 @@ class BlockReader final : public ByteSource {
   // read from the file one by one.
   bool take_block_of(std::uint64_t offset);
   std::uint8_t held_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
-  bool holds(std::uint64_t offset) const { return offset >= base_ && offset - base_ < block_.size; }
+  // One comparison: an offset below the base wraps round past every size.
+  bool holds(std::uint64_t offset) const { return offset - base_ < block_.size; }
 
   // Page-aligned storage: the system copies into it at full speed. Aligned
   // by hand, since not every C runtime the programs run on has an aligned

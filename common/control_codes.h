@@ -156,9 +156,13 @@ inline bool holds_control_character(std::string_view bytes) {
   std::size_t size = bytes.size();
   if (size < 8) return plain_length(bytes) != size;
   // Marks only where a byte below 32 is, or after one: none, none at all.
-  std::uint64_t m = 0;
-  for (std::size_t at = 0; at + 8 < size; at += 8) m |= marks(bytes, at);
-  return (m | marks(bytes, size - 8)) != 0;
+  // The first word, the second (or the last again when the text is shorter
+  // than 16) and the last without a loop: a name of up to 24 bytes, as most
+  // are, then costs no loop's tests.
+  std::uint64_t m =
+      marks(bytes, 0) | marks(bytes, size < 16 ? size - 8 : 8) | marks(bytes, size - 8);
+  for (std::size_t at = 16; at + 8 < size; at += 8) m |= marks(bytes, at);
+  return m != 0;
 }
 
 // Whether a glyph at this column (0 to kConsoleColumns, the last standing

@@ -124,6 +124,23 @@ inline bool whole_field_offset(const RecordStart& start, double field, std::uint
   return true;
 }
 
+// A field judged once for a scan, for whole_field_offset on every record.
+struct ScanField {
+  explicit ScanField(double position) : position(position) {
+    whole = whole_below(position, kWholeLengths, &p);
+  }
+  double position = 0;
+  bool whole = false;
+  std::uint64_t p = 0;  // the whole position, when whole
+};
+
+inline bool whole_field_offset(const RecordStart& start, const ScanField& field,
+                               std::uint64_t* offset) {
+  if (!start.whole || !field.whole || start.offset + field.p == 0) return false;
+  *offset = start.offset + field.p - 1;
+  return true;
+}
+
 // The field, read into `room`, whose storage is used again, or a view of the
 // source's memory, valid until its next read: a scan then allocates and
 // copies nothing per record.

@@ -30,15 +30,18 @@ RecordLine::RecordLine(std::initializer_list<std::string_view> before,
 namespace {
 
 // A text of a line put at `to` without a call for the short ones a line is
-// made of; the place after it.
+// made of (the fixed texts, a name), tested from the middle of their sizes;
+// the place after it.
 inline char* put_text(char* to, std::string_view text) {
   const char* from = text.data();
   std::size_t n = text.size();
-  if (n > 32) {
-    std::memcpy(to, from, n);
-  } else if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
+  if (n >= 16) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+    } else {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    }
   } else if (n >= 8) {
     std::memcpy(to, from, 8);
     std::memcpy(to + n - 8, from + n - 8, 8);
@@ -57,11 +60,12 @@ void RecordLine::form(char* line, std::string_view text) const {
   put_text(put_text(put_text(line, before_), text), after_);
 }
 
-void RecordLine::write(LineSink& sink, std::string_view text) const {
+void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
+  std::string_view text = record_text.text;
   std::size_t size = before_.size() + text.size() + after_.size();
   // A scan's names hold no code: then the line goes whole wherever it fits,
   // since no item moves the column otherwise than a column a byte.
-  if (fixed_plain_ && !holds_control_character(text)) {
+  if (fixed_plain_ && record_text.plain) {
     std::size_t plain = before_.size() + text.size() + after_plain_;
     if (char* line = sink.line_room(size)) {
       form(line, text);

@@ -11,9 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "control_codes.h"
 #include "text_output.h"
 
 namespace bbs {
+
+// A record's own text, tested once for control codes for all the lines of
+// its record (the progress line, a request on the screen, a batch line).
+struct RecordText {
+  explicit RecordText(std::string_view text) : text(text), plain(!holds_control_character(text)) {}
+  std::string_view text;
+  bool plain;  // no byte below 32
+};
 
 class RecordLine {
  public:
@@ -23,7 +32,8 @@ class RecordLine {
              std::initializer_list<std::string_view> after);
 
   // The line with `text` between the fixed texts, then its end.
-  void write(LineSink& sink, std::string_view text) const;
+  void write(LineSink& sink, const RecordText& text) const;
+  void write(LineSink& sink, std::string_view text) const { write(sink, RecordText(text)); }
 
  private:
   // The line's bytes at `line`.

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "control_codes.h"
 
@@ -9,6 +10,7 @@ namespace bbs {
 namespace {
 
 constexpr char kEndOfText = 26;
+constexpr std::string_view kCrLf = "\r\n";
 constexpr std::uint64_t kEndSearch = 128;
 
 // A log this run created is removed again only while it is still empty:
@@ -22,6 +24,19 @@ void remove_if_still_empty(const RunContext& context, std::string_view path,
 }
 
 }  // namespace
+
+void TextFile::Held::append(std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
+}
+
+// At least twice as large each time, as a string grows.
+void TextFile::Held::grow(std::size_t count) {
+  std::size_t capacity = std::max(count, 2 * capacity_);
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
 
 TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
                    std::uint64_t write_offset, std::string old_tail)
@@ -92,7 +107,7 @@ void TextFile::write_text(std::string_view bytes) {
     return;
   }
   for (char c : bytes) {
-    held_ += c;
+    held_.push_back(c);
     if (c == '\r') {
       column_ = 0;
     } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
@@ -106,11 +121,11 @@ void TextFile::end_line() {
   column_ = 0;
   // Both bytes at once when the buffer has room for them, as it mostly has.
   if (appending_ || held_.size() + 2 < buffer_size_) {
-    held_ += "\r\n";
+    held_.append(kCrLf);
     return;
   }
-  for (char c : {'\r', '\n'}) {
-    held_ += c;
+  for (char c : kCrLf) {
+    held_.push_back(c);
     if (held_.size() >= buffer_size_ && !appending_) flush();
   }
 }
@@ -124,23 +139,21 @@ void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain
     return;
   }
   held_.append(bytes);
-  held_ += "\r\n";
+  held_.append(kCrLf);
   column_ = 0;
 }
 
 // A line is formed at the end of the buffer when it leaves it short of full.
 char* TextFile::line_room(std::size_t size) {
-  std::size_t at = held_.size();
-  if (!appending_ && at + size + 2 >= buffer_size_) return nullptr;
-  held_.resize(at + size + 2);
-  return held_.data() + at;
+  if (!appending_ && held_.size() + size + kCrLf.size() >= buffer_size_) return nullptr;
+  return held_.extend(size + kCrLf.size());
 }
 
 void TextFile::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
   if (plain != size) {
     // Taken back out of the buffer and written by the rules of its codes.
     std::string bytes(line, size);
-    held_.resize(static_cast<std::size_t>(line - held_.data()));
+    held_.shrink_to(static_cast<std::size_t>(line - held_.data()));
     write_text(bytes);
     end_line();
     return;

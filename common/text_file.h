@@ -65,6 +65,33 @@ class TextFile : public LineSink {
   void take_back(std::uint64_t at, std::size_t put);
   void remove_if_created_and_empty();
 
+  // The bytes held before a write, as a string would hold them, but the
+  // room for a line formed in place is taken without being filled first: a
+  // batch file forms a line in it for every request.
+  class Held {
+   public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const char* data() const { return bytes_.get(); }
+    // `count` bytes more at the end, to be written by the caller.
+    char* extend(std::size_t count) {
+      if (count > capacity_ - size_) grow(size_ + count);
+      char* at = bytes_.get() + size_;
+      size_ += count;
+      return at;
+    }
+    void append(std::string_view bytes);
+    void push_back(char c) { *extend(1) = c; }
+    void shrink_to(std::size_t count) { size_ = count; }
+    void clear() { size_ = 0; }
+
+   private:
+    void grow(std::size_t count);
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   const RunContext* context_;
   Site site_;
   std::unique_ptr<FileHandle> handle_;
@@ -73,7 +100,7 @@ class TextFile : public LineSink {
   std::uint64_t offset_ = 0;
   std::uint64_t start_ = 0;  // where this run's text began (written from an offset)
   std::string old_tail_;
-  std::string held_;
+  Held held_;
   std::size_t buffer_size_ = kBufferSize;
   int column_ = 0;
 };
