@@ -10,12 +10,6 @@
 
 namespace bbs {
 
-namespace {
-
-constexpr std::string_view kCrLf = "\r\n";
-
-}  // namespace
-
 // --- redirected standard output -------------------------------------------
 
 void StreamConsole::write_text(std::string_view bytes) {

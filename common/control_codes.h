@@ -29,6 +29,8 @@ constexpr std::uint8_t kCursorDown = 31;
 // Cursor up as a text to write: a line that ends with it leaves the next line
 // to cover it.
 inline constexpr char kCursorUpText[] = {static_cast<char>(kCursorUp), '\0'};
+// The end of a line in a DOS text: the redirected console's and the files'.
+inline constexpr std::string_view kCrLf = "\r\n";
 
 enum class ConsoleAction {
   kGlyph,  // shown at the cursor, which moves one column right

@@ -90,6 +90,7 @@ inline RecordStart record_start(double record, double record_length) {
   }
   return start;
 }
+
 // The records of a scan, 1 up to the user count, and where each begins, as
 // record_start gives it: the record length judged once, the records counted
 // in integers.
@@ -114,17 +115,8 @@ struct ScanRecords {
   bool whole_length = false;
 };
 
-// The 0-based offset of the field's length byte when the integers give it;
-// false when the rule must round or the position is 0 (a bad record number,
-// which the rule stops at).
-inline bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset) {
-  std::uint64_t p = 0;
-  if (!start.whole || !whole_below(field, kWholeLengths, &p) || start.offset + p == 0) return false;
-  *offset = start.offset + p - 1;
-  return true;
-}
-
-// A field judged once for a scan, for whole_field_offset on every record.
+// A field's position, judged once: a scan judges its fields before the
+// first record.
 struct ScanField {
   explicit ScanField(double position) : position(position) {
     whole = whole_below(position, kWholeLengths, &p);
@@ -134,11 +126,17 @@ struct ScanField {
   std::uint64_t p = 0;  // the whole position, when whole
 };
 
+// The 0-based offset of the field's length byte when the integers give it;
+// false when the rule must round or the position is 0 (a bad record number,
+// which the rule stops at).
 inline bool whole_field_offset(const RecordStart& start, const ScanField& field,
                                std::uint64_t* offset) {
   if (!start.whole || !field.whole || start.offset + field.p == 0) return false;
   *offset = start.offset + field.p - 1;
   return true;
+}
+inline bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset) {
+  return whole_field_offset(start, ScanField(field), offset);
 }
 
 // The field, read into `room`, whose storage is used again, or a view of the

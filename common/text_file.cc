@@ -10,7 +10,6 @@ namespace bbs {
 namespace {
 
 constexpr char kEndOfText = 26;
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::uint64_t kEndSearch = 128;
 
 // A log this run created is removed again only while it is still empty:
@@ -102,7 +101,7 @@ void TextFile::write_text(std::string_view bytes) {
       held_.append(bytes.substr(0, n));
       column_ += static_cast<int>(n);
       bytes.remove_prefix(n);
-      if (held_.size() >= buffer_size_ && !appending_) flush();
+      if (fills_buffer(0)) flush();
     }
     return;
   }
@@ -113,27 +112,27 @@ void TextFile::write_text(std::string_view bytes) {
     } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
       ++column_;
     }
-    if (held_.size() >= buffer_size_ && !appending_) flush();
+    if (fills_buffer(0)) flush();
   }
 }
 
 void TextFile::end_line() {
   column_ = 0;
   // Both bytes at once when the buffer has room for them, as it mostly has.
-  if (appending_ || held_.size() + 2 < buffer_size_) {
+  if (!fills_buffer(kCrLf.size())) {
     held_.append(kCrLf);
     return;
   }
   for (char c : kCrLf) {
     held_.push_back(c);
-    if (held_.size() >= buffer_size_ && !appending_) flush();
+    if (fills_buffer(0)) flush();
   }
 }
 
 // A plain line that leaves the buffer short of full is stored at once, as
 // write_text and end_line would store it.
 void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
-  if (plain != bytes.size() || (!appending_ && held_.size() + bytes.size() + 2 >= buffer_size_)) {
+  if (plain != bytes.size() || fills_buffer(bytes.size() + kCrLf.size())) {
     write_text(bytes);
     end_line();
     return;
@@ -145,7 +144,7 @@ void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain
 
 // A line is formed at the end of the buffer when it leaves it short of full.
 char* TextFile::line_room(std::size_t size) {
-  if (!appending_ && held_.size() + size + kCrLf.size() >= buffer_size_) return nullptr;
+  if (fills_buffer(size + kCrLf.size())) return nullptr;
   return held_.extend(size + kCrLf.size());
 }
 

@@ -63,6 +63,12 @@ class TextFile : public LineSink {
   void flush();
   FsError put_held(std::size_t* put, std::uint64_t* at);
   void take_back(std::uint64_t at, std::size_t put);
+  // Whether `more` bytes held would fill the buffer, which is then written
+  // out. An appended file holds its text whole until it is written out, so
+  // that it goes in one append.
+  bool fills_buffer(std::size_t more) const {
+    return !appending_ && held_.size() + more >= buffer_size_;
+  }
   void remove_if_created_and_empty();
 
   // The bytes held before a write, as a string would hold them, but the

@@ -85,33 +85,45 @@ bool trusted_owner(uid_t owner) {
   return owner == 0 || owner == geteuid();
 }
 
-// What lstat shows at a name, found as DOS would find it only when the name
-// is not there as spelled: each look at a name is a round trip on a
-// network share, and most names are there as spelled.
-struct Looked {
+// A call on a name (lstat, stat, open, rename) made under the name as
+// spelled, and under the name as DOS would find it only when nothing is
+// there as spelled: each look at a name is a round trip on a network share,
+// and most names are there as spelled.
+struct Tried {
   FsError error = FsError::None;  // the path could not be resolved
-  std::string native;
-  int failure = 0;  // lstat's errno: nothing could be seen at the name
+  std::string native;             // the name the call was made on last
+  int failure = 0;                // the call's errno; 0 when it succeeded
+};
+
+// `call` takes the native name and gives -1 with errno set when it fails.
+template <typename Call>
+Tried tried_as_spelled(std::string_view path, Call call) {
+  Tried tried;
+  if (path.find('\0') == std::string_view::npos) {
+    tried.native = with_slashes(path);
+    if (!tried.native.empty() && retried([&] { return call(tried.native.c_str()); }) != -1)
+      return tried;
+    tried.failure = tried.native.empty() ? ENOENT : errno;
+    // A name the system cannot look at counts as there: its failure stands.
+    if (tried.failure != ENOENT && tried.failure != ENOTDIR) return tried;
+  }
+  ResolvedPath resolved = resolve_dos_path_not_there(path);
+  tried.error = resolved.error;
+  if (resolved.error != FsError::None || resolved.native == tried.native) return tried;
+  tried.native = std::move(resolved.native);
+  tried.failure = retried([&] { return call(tried.native.c_str()); }) != -1 ? 0 : errno;
+  return tried;
+}
+
+// What lstat shows at a name.
+struct Looked : Tried {
   struct stat info {};
 };
 
 Looked look_up(std::string_view path) {
-  Looked look;
-  if (path.find('\0') == std::string_view::npos) {
-    look.native = with_slashes(path);
-    if (!look.native.empty() &&
-        retried([&] { return lstat(look.native.c_str(), &look.info); }) == 0)
-      return look;
-    look.failure = look.native.empty() ? ENOENT : errno;
-    // A name the system cannot look at counts as there: its failure stands.
-    if (look.failure != ENOENT && look.failure != ENOTDIR) return look;
-  }
-  ResolvedPath resolved = resolve_dos_path_not_there(path);
-  look.error = resolved.error;
-  if (resolved.error != FsError::None || resolved.native == look.native) return look;
-  look.native = std::move(resolved.native);
-  look.failure = retried([&] { return lstat(look.native.c_str(), &look.info); }) == 0 ? 0 : errno;
-  return look;
+  struct stat info {};
+  Tried tried = tried_as_spelled(path, [&](const char* name) { return lstat(name, &info); });
+  return Looked{std::move(tried), info};
 }
 
 // Never writable by all users, whatever the file it replaces allowed.
@@ -286,18 +298,15 @@ constexpr int kLooks = 16;
 // A name there as spelled is opened without a look at it first.
 FsError open_for_reading(FailureNotes& notes, std::string_view path, OpenAccess access,
                          std::unique_ptr<FileHandle>* file) {
-  std::string name = with_slashes(path);
-  int fd = path.find('\0') == std::string_view::npos ? open_retried(name.c_str(), open_flags(access))
-                                                      : -1;
-  if (fd < 0) {
-    ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return notes.unresolved(resolved, path);
-    name = std::move(resolved.native);
-    fd = open_retried(name.c_str(), open_flags(access));
-  }
+  int fd = -1;
+  Tried opening = tried_as_spelled(
+      path, [&](const char* name) { return fd = ::open(name, open_flags(access)); });
+  if (opening.error != FsError::None) return notes.unresolved({opening.error, ""}, path);
+  const std::string& name = opening.native;
   if (fd < 0)
-    return errno == ENOENT ? notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT))
-                           : notes.noted(errno, name);
+    return opening.failure == ENOENT
+               ? notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT))
+               : notes.noted(opening.failure, name);
   auto handle = std::make_unique<PosixFile>(fd, name, &notes);
   struct stat opened;
   if (FsError error = handle->info(&opened); error != FsError::None) return error;
@@ -444,18 +453,14 @@ FsError PosixFileSystem::open(std::string_view path, OpenAccess access, Opening 
 // A name there as spelled is looked at once.
 FsError PosixFileSystem::probe(std::string_view path, FileProbe* found) {
   *found = FileProbe{};
-  std::string name = with_slashes(path);
   struct stat info;
-  if (path.find('\0') != std::string_view::npos || name.empty() ||
-      retried([&] { return stat(name.c_str(), &info); }) != 0) {
-    ResolvedPath resolved = resolve_dos_path(path);
-    if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-    name = std::move(resolved.native);
-    if (retried([&] { return stat(name.c_str(), &info); }) != 0)
-      return errno == ENOENT ? FsError::None : notes_.noted(errno, name);
-  }
+  Tried probing = tried_as_spelled(path, [&](const char* name) { return stat(name, &info); });
+  if (probing.error != FsError::None) return notes_.unresolved({probing.error, ""}, path);
+  if (probing.failure != 0)
+    return probing.failure == ENOENT ? FsError::None
+                                     : notes_.noted(probing.failure, probing.native);
   if (FsError kind = plain_file_kind(info); kind != FsError::None)
-    return notes_.not_plain(kind, name);
+    return notes_.not_plain(kind, probing.native);
   found->exists = true;
   found->bytes = static_cast<std::uint64_t>(info.st_size);
   return FsError::None;
@@ -494,17 +499,16 @@ FsError PosixFileSystem::remove(std::string_view path) {
 // A file there under its name as spelled is moved without a look at it.
 FsError PosixFileSystem::rename(std::string_view from, std::string_view to) {
   ResolvedPath target = resolve_dos_path(to);
-  std::string source = with_slashes(from);
-  if (target.error == FsError::None && from.find('\0') == std::string_view::npos) {
-    if (retried([&] { return ::rename(source.c_str(), target.native.c_str()); }) == 0)
-      return FsError::None;
-    if (errno != ENOENT && errno != ENOTDIR) return notes_.noted(errno, target.native);
+  if (target.error != FsError::None) {
+    // The source's own fault is told first.
+    ResolvedPath source = resolve_dos_path(from);
+    return source.error != FsError::None ? notes_.unresolved(source, from)
+                                         : notes_.unresolved(target, to);
   }
-  ResolvedPath resolved = resolve_dos_path(from);
-  if (resolved.error != FsError::None) return notes_.unresolved(resolved, from);
-  if (target.error != FsError::None) return notes_.unresolved(target, to);
-  if (retried([&] { return ::rename(resolved.native.c_str(), target.native.c_str()); }) != 0)
-    return notes_.noted(errno, target.native);
+  Tried moving = tried_as_spelled(
+      from, [&](const char* source) { return ::rename(source, target.native.c_str()); });
+  if (moving.error != FsError::None) return notes_.unresolved({moving.error, ""}, from);
+  if (moving.failure != 0) return notes_.noted(moving.failure, target.native);
   return FsError::None;
 }
 
