@@ -1,0 +1,166 @@
+// The interrupt calls of dos_calls.h.
+#include "dos_calls.h"
+
+namespace dos {
+
+namespace {
+
+template <int kVector>
+void interrupt(Registers& r) {
+  std::uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
+  bool carry;
+  asm volatile("int %[vector]"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
+               : [vector] "i"(kVector)
+               : "memory", "cc");
+  r = {ax, bx, cx, dx, si, di, carry};
+}
+
+std::uint16_t offset_of(const void* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// The call's error code, or 0 with AX handed back through `result`.
+std::uint16_t outcome(Registers& r, std::uint16_t* result = nullptr) {
+  call_dos(r);
+  if (r.carry) return r.ax;
+  if (result) *result = r.ax;
+  return 0;
+}
+
+}  // namespace
+
+void call_dos(Registers& r) {
+  interrupt<0x21>(r);
+}
+void call_video(Registers& r) {
+  interrupt<0x10>(r);
+}
+void call_keyboard(Registers& r) {
+  interrupt<0x16>(r);
+}
+
+std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x3D00 | mode);
+  r.dx = offset_of(name);
+  return outcome(r, handle);
+}
+
+std::uint16_t create(const char* name, Handle* handle) {
+  Registers r;
+  r.ax = 0x3C00;
+  r.dx = offset_of(name);
+  return outcome(r, handle);
+}
+
+std::uint16_t create_new(const char* name, Handle* handle) {
+  Registers r;
+  r.ax = 0x5B00;
+  r.dx = offset_of(name);
+  return outcome(r, handle);
+}
+
+std::uint16_t close(Handle handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return outcome(r);
+}
+
+std::uint16_t read(Handle handle, void* data, std::uint16_t count, std::uint16_t* got) {
+  Registers r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = offset_of(data);
+  return outcome(r, got);
+}
+
+std::uint16_t write(Handle handle, const void* data, std::uint16_t count, std::uint16_t* put) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = count;
+  r.dx = offset_of(data);
+  return outcome(r, put);
+}
+
+std::uint16_t remove(const char* name) {
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = offset_of(name);
+  return outcome(r);
+}
+
+std::uint16_t seek(Handle handle, std::int32_t offset, SeekFrom from, std::uint32_t* position) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4200 | static_cast<std::uint8_t>(from));
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(static_cast<std::uint32_t>(offset) >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
+  std::uint16_t error = outcome(r);
+  if (!error && position) *position = (std::uint32_t{r.dx} << 16) | r.ax;
+  return error;
+}
+
+std::uint16_t attributes(const char* name, std::uint16_t* attributes) {
+  Registers r;
+  r.ax = 0x4300;
+  r.dx = offset_of(name);
+  std::uint16_t error = outcome(r);
+  if (!error) *attributes = r.cx;
+  return error;
+}
+
+std::uint16_t device_information(Handle handle, std::uint16_t* information) {
+  Registers r;
+  r.ax = 0x4400;
+  r.bx = handle;
+  std::uint16_t error = outcome(r);
+  if (!error) *information = r.dx;
+  return error;
+}
+
+std::uint16_t rename(const char* from, const char* to) {
+  Registers r;
+  r.ax = 0x5600;
+  r.dx = offset_of(from);
+  r.di = offset_of(to);  // ES:DI; ES is the data segment
+  return outcome(r);
+}
+
+std::uint16_t lock(Handle handle, std::uint32_t offset, std::uint32_t bytes, bool unlock) {
+  Registers r;
+  r.ax = unlock ? 0x5C01 : 0x5C00;
+  r.bx = handle;
+  r.cx = static_cast<std::uint16_t>(offset >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
+  r.si = static_cast<std::uint16_t>(bytes >> 16);
+  r.di = static_cast<std::uint16_t>(bytes);
+  return outcome(r);
+}
+
+Date date() {
+  Registers r;
+  r.ax = 0x2A00;
+  call_dos(r);
+  return {r.cx, static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx)};
+}
+
+Time time() {
+  Registers r;
+  r.ax = 0x2C00;
+  call_dos(r);
+  return {static_cast<std::uint8_t>(r.cx >> 8), static_cast<std::uint8_t>(r.cx),
+          static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx)};
+}
+
+void terminate(std::uint8_t status) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | status);
+  call_dos(r);
+  __builtin_unreachable();
+}
+
+}  // namespace dos
