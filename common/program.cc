@@ -6,6 +6,7 @@
 #include "console_choice.h"
 #include "operator_note.h"
 #include "program_options.h"
+#include "run_end.h"
 #include "start_up.h"
 #include "stops.h"
 
@@ -40,10 +41,14 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   options.colour = !no_color || no_color->empty();
   std::unique_ptr<Console> console = make_console(*platform.terminal, options);
   int status = kExitNormal;
-  try {
-    RunContext context = build_run_context(texts, command_tail, platform, *console);
-    flow(context);
-  } catch (const RunEnded& ended) {
+  RunEnded ended{};
+  bool stopped = run_until_end(
+      [&] {
+        RunContext context = build_run_context(texts, command_tail, platform, *console);
+        flow(context);
+      },
+      &ended);
+  if (stopped) {
     status = ended.status;
     if (!ended.reason.empty())
       note_for_operator(*platform.terminal, texts.program_name, ended.reason);

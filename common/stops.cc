@@ -9,10 +9,6 @@
 
 namespace bbs {
 
-void end_run(int status, std::string reason) {
-  throw RunEnded{status, std::move(reason)};
-}
-
 std::string location_text(Location location) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(location.site),

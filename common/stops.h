@@ -14,13 +14,14 @@
 
 namespace bbs {
 
-// Thrown to end the run; the program's frame catches it, so every open file
-// is closed on the way out.
+// How a run ended before its end: the program's frame gets it, every open
+// file closed on the way (run_end.h says how).
 struct RunEnded {
   int status;
   std::string reason;  // for the operator: what stopped the run; empty at a normal end
 };
 
+// Ends the run (run_end.cc, or platform/run_end_dos.cc for DOS).
 [[noreturn]] void end_run(int status, std::string reason = {});
 
 // The files and places of the programs, each with a stable code that the
