@@ -8,12 +8,13 @@ namespace {
 template <int kVector>
 void interrupt(Registers& r) {
   std::uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
-  bool carry;
-  asm volatile("int %[vector]"
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), "=@ccc"(carry)
+  // Every general register is taken: the flags go through memory.
+  std::uint16_t flags;
+  asm volatile("int %[vector]\n\tpushfw\n\tpopw %[flags]"
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [flags] "=m"(flags)
                : [vector] "i"(kVector)
                : "memory", "cc");
-  r = {ax, bx, cx, dx, si, di, carry};
+  r = {ax, bx, cx, dx, si, di, (flags & 0x01) != 0, (flags & 0x40) != 0};
 }
 
 std::uint16_t offset_of(const void* p) {
@@ -138,6 +139,47 @@ std::uint16_t lock(Handle handle, std::uint32_t offset, std::uint32_t bytes, boo
   r.dx = static_cast<std::uint16_t>(offset);
   r.si = static_cast<std::uint16_t>(bytes >> 16);
   r.di = static_cast<std::uint16_t>(bytes);
+  return outcome(r);
+}
+
+std::uint16_t find_first(const char* name, std::uint16_t attributes, FoundEntry* found) {
+  // The disk transfer area: 21 bytes of DOS's own, then the entry's.
+  struct {
+    std::uint8_t reserved[21];
+    std::uint8_t attributes;
+    std::uint16_t time, date;
+    std::uint32_t bytes;
+    char name[13];
+  } __attribute__((packed)) area;
+  Registers r;
+  r.ax = 0x1A00;
+  r.dx = offset_of(&area);
+  call_dos(r);
+  r = Registers{};
+  r.ax = 0x4E00;
+  r.cx = attributes;
+  r.dx = offset_of(name);
+  std::uint16_t error = outcome(r);
+  if (error) return error;
+  found->attributes = area.attributes;
+  found->bytes = area.bytes;
+  for (int i = 0; i < 13; ++i) found->name[i] = area.name[i];
+  found->name[12] = 0;
+  return 0;
+}
+
+std::uint8_t current_drive() {
+  Registers r;
+  r.ax = 0x1900;
+  call_dos(r);
+  return static_cast<std::uint8_t>(r.ax);
+}
+
+std::uint16_t current_directory(std::uint8_t drive, char* path) {
+  Registers r;
+  r.ax = 0x4700;
+  r.dx = drive;
+  r.si = offset_of(path);
   return outcome(r);
 }
 

@@ -7,11 +7,12 @@
 
 namespace dos {
 
-// The registers an interrupt takes and gives back, and the carry flag that
-// DOS sets on a failure.
+// The registers an interrupt takes and gives back, the carry flag that DOS
+// sets on a failure and the zero flag (the BIOS's "no key waiting").
 struct Registers {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   bool carry = false;
+  bool zero = false;
 };
 
 void call_dos(Registers& r);       // INT 21h
@@ -49,6 +50,19 @@ constexpr std::uint16_t kIsDevice = 0x80;
 std::uint16_t rename(const char* from, const char* to);  // 56h
 // Locks (or, with unlock, frees) bytes of an open file: 5Ch.
 std::uint16_t lock(Handle handle, std::uint32_t offset, std::uint32_t bytes, bool unlock);
+
+// The first directory entry that matches the name (4Eh, through a disk
+// transfer area of the caller's, set by 1Ah): 18, no more files, when none does.
+struct FoundEntry {
+  std::uint8_t attributes;
+  std::uint32_t bytes;
+  char name[13];
+};
+std::uint16_t find_first(const char* name, std::uint16_t attributes, FoundEntry* found);
+std::uint8_t current_drive();  // 19h: 0 for A:
+// 47h: the current directory of the drive (0 the current one, 1 A:), without
+// the drive and the first backslash, into 64 bytes.
+std::uint16_t current_directory(std::uint8_t drive, char* path);
 
 struct Date {
   std::uint16_t year;

@@ -1,5 +1,5 @@
 // The C library's memory and string functions that the compiler and the
-// C++ library call: memcpy, memmove, memset, memcmp, strlen. Plain loops,
+// C++ library call: memcpy, memmove, memset, memcmp, memchr, strlen. Plain loops,
 // compiled without builtins (so that none turns back into a call of itself).
 #include <cstddef>
 
@@ -32,6 +32,13 @@ int memcmp(const void* a, const void* b, std::size_t count) {
   for (; count--; ++x, ++y)
     if (*x != *y) return *x < *y ? -1 : 1;
   return 0;
+}
+
+void* memchr(const void* bytes, int value, std::size_t count) {
+  auto* b = static_cast<const unsigned char*>(bytes);
+  for (; count--; ++b)
+    if (*b == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(b);
+  return nullptr;
 }
 
 std::size_t strlen(const char* text) {

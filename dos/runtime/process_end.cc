@@ -22,7 +22,9 @@ int destructor_count = 0;
 extern "C" {
 void* __dso_handle = &__dso_handle;
 
-int __cxa_atexit(void (*run)(void*), void* object, void*) {
+// The compiler's own calls of it, made for each static object with a
+// destructor, pass every argument on the stack whatever -mregparm says.
+__attribute__((regparm(0))) int __cxa_atexit(void (*run)(void*), void* object, void*) {
   if (destructor_count == kMostDestructors) return -1;
   destructors[destructor_count++] = {run, object};
   return 0;

@@ -1,7 +1,6 @@
 // The C++ side of the DOS start-up: the static constructors, main, and the
 // end of the process with main's status.
-#include "start_up.h"
-
+#include "prefix_segment.h"
 #include "process_end.h"
 
 extern "C" {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "far_memory.h"
-#include "start_up.h"
+#include "prefix_segment.h"
 
 namespace dos_test {
 
