@@ -63,6 +63,17 @@ struct SystemAccount {
   std::string reason;
 };
 
+// How much memory a run's large transfers may take: a scan's blocks are at
+// most `largest_read` bytes, their storage aligned to `read_alignment`, and
+// a file nobody reads while it is written goes in pieces of at most
+// `largest_write`. A system that gives a program only a small data segment
+// (DOS) keeps them small; elsewhere the callers' own sizes hold.
+struct TransferLimits {
+  std::size_t largest_read = SIZE_MAX;
+  std::size_t read_alignment = 4096;
+  std::size_t largest_write = SIZE_MAX;
+};
+
 // Paths are given as the programs form them: DOS style, backslashes as
 // separators, any case. A log that does not exist is created under the
 // spelling given; an Existing file that is not there is FileNotFound. A name
@@ -114,6 +125,7 @@ class FileSystem {
   // The account of the latest failure that this file system or a file it
   // opened reported; kind None when the platform keeps none.
   virtual SystemAccount last_failure() { return {}; }
+  virtual TransferLimits transfer_limits() { return {}; }
 };
 
 struct CursorPosition {

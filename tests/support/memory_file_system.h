@@ -62,6 +62,9 @@ class MemoryFileSystem : public FileSystem {
   void after_read(const std::string& path,
                   std::function<void(std::uint64_t offset, std::size_t count)> action);
   const std::vector<Transfer>& transfers() const { return transfers_; }
+  // What transfer_limits() gives: a small platform's, when a test sets it.
+  TransferLimits limits;
+  TransferLimits transfer_limits() override { return limits; }
 
   int reads() const { return reads_; }
   int writes() const { return writes_; }
