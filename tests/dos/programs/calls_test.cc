@@ -52,6 +52,31 @@ void names() {
       "a directory's attributes");
 }
 
+// What the file system's probe and its absolute paths stand on.
+void entries_and_places() {
+  dos::Handle h;
+  std::uint16_t put = 0;
+  dos::create("FOUND.DAT", &h);
+  dos::write(h, "twelve bytes", 12, &put);
+  dos::close(h);
+  dos::FoundEntry found{};
+  dos_test::check(dos::find_first("found.dat", 0x16, &found) == 0 && found.bytes == 12 &&
+                      std::memcmp(found.name, "FOUND.DAT", 10) == 0 &&
+                      !(found.attributes & dos::kDirectoryAttribute),
+                  "find first: a file, its size and its name");
+  dos_test::check(
+      dos::find_first("SUBDIR", 0x16, &found) == 0 && (found.attributes & dos::kDirectoryAttribute),
+      "find first: a directory");
+  dos_test::check(dos::find_first("NONE.DAT", 0x16, &found) == 18 ||
+                      dos::find_first("NONE.DAT", 0x16, &found) == 2,
+                  "find first: nothing there");
+  dos::remove("FOUND.DAT");
+  dos_test::check(dos::current_drive() == 2, "the current drive is C:");
+  char directory[68] = "not asked";
+  dos_test::check(dos::current_directory(0, directory) == 0 && directory[0] == 0,
+                  "the current directory is the root");
+}
+
 void devices_and_clock() {
   std::uint16_t information = 0;
   dos_test::check(dos::device_information(dos::kStandardOutput, &information) == 0 &&
@@ -71,6 +96,7 @@ void devices_and_clock() {
 int main(int, char**) {
   file_round_trip();
   names();
+  entries_and_places();
   devices_and_clock();
   return dos_test::summary();
 }

@@ -1,4 +1,4 @@
-// MEMORY.EXE: memcpy, memmove, memset, memcmp and strlen, as the C library
+// MEMORY.EXE: memcpy, memmove, memset, memcmp, memchr and strlen, as the C library
 // defines them.
 #include "check.h"
 
@@ -49,6 +49,11 @@ void fills_and_comparisons() {
   dos_test::check(compare("abd", "abc", 3) > 0, "memcmp above");
   dos_test::check(compare("abc", "abd", 2) == 0, "memcmp equal within the count");
   dos_test::check(compare("\x81", "\x7F", 1) > 0, "memcmp compares unsigned bytes");
+  auto find = opaque(static_cast<const void* (*)(const void*, int, std::size_t)>(&std::memchr));
+  const char* text = "AM\0PM";
+  dos_test::check(find(text, 'P', 5) == text + 3 && find(text, 'P', 3) == nullptr &&
+                      find(text, 0x100 + 'M', 5) == text + 1,
+                  "memchr");
   auto length = opaque(&std::strlen);
   dos_test::check(length("") == 0 && length("Ruskelby") == 8, "strlen");
 }
