@@ -63,6 +63,16 @@ struct SystemAccount {
   std::string reason;
 };
 
+// A directory in which a user other than the administrator and the user
+// running may put a file of his own in the place of one that the run writes.
+struct SwappableDirectory {
+  std::string path;    // absolute, as the system names it
+  std::string reason;  // "writable by all users and not sticky"
+  // Owned by such a user, who may change its mode as he likes: no mode the
+  // operator sets makes it safe.
+  bool foreign_owner = false;
+};
+
 // Paths are given as the programs form them: DOS style, backslashes as
 // separators, any case. A log that does not exist is created under the
 // spelling given; an Existing file that is not there is FileNotFound. A name
@@ -114,6 +124,18 @@ class FileSystem {
   // The account of the latest failure that this file system or a file it
   // opened reported; kind None when the platform keeps none.
   virtual SystemAccount last_failure() { return {}; }
+  // The first directory, from the root down, among `folder` (the home or a
+  // folder in it) and each one above it, that is writable by its group or
+  // by all users and not sticky, or whose owner is neither the administrator,
+  // the user running nor the owner of `home`. Nothing when every one is
+  // safe, when the system cannot tell, or when `folder` cannot be looked at
+  // (the opening that needs it reports that).
+  virtual std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                                      std::string_view folder) {
+    (void)home;
+    (void)folder;
+    return std::nullopt;
+  }
 };
 
 struct CursorPosition {

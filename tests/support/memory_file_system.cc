@@ -312,4 +312,20 @@ bool MemoryFileSystem::is_directory(std::string_view path) {
   return !name.empty() && directories_.count(name) > 0;
 }
 
+void MemoryFileSystem::make_swappable(const std::string& directory, std::string reason) {
+  swappable_[normal(directory)] = std::move(reason);
+}
+
+std::optional<SwappableDirectory> MemoryFileSystem::first_swappable_directory(
+    std::string_view home, std::string_view folder) {
+  (void)home;
+  std::string path = normal(folder);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  for (const auto& [directory, reason] : swappable_) {
+    bool above = directory.empty() || path == directory || path.rfind(directory + "/", 0) == 0;
+    if (above) return SwappableDirectory{directory.empty() ? "." : directory, reason, false};
+  }
+  return std::nullopt;
+}
+
 }  // namespace bbs::testing

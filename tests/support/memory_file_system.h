@@ -62,6 +62,11 @@ class MemoryFileSystem : public FileSystem {
   void after_read(const std::string& path,
                   std::function<void(std::uint64_t offset, std::size_t count)> action);
   const std::vector<Transfer>& transfers() const { return transfers_; }
+  // Makes the directory (named without a trailing separator, "" for the
+  // current one, which is then named ".") one that another user may swap
+  // files in, for every folder at or below it.
+  void make_swappable(const std::string& directory,
+                      std::string reason = "writable by all users and not sticky");
 
   int reads() const { return reads_; }
   int writes() const { return writes_; }
@@ -82,6 +87,8 @@ class MemoryFileSystem : public FileSystem {
   // The names in the path's directory that differ from it only in case.
   std::vector<std::string> spellings(std::string_view path) override;
   std::string spelled(std::string_view path) override;
+  std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                              std::string_view folder) override;
 
   // For the handles.
   // The name of what is at the path, found in any case; the path with '/'
@@ -114,6 +121,7 @@ class MemoryFileSystem : public FileSystem {
   std::multimap<std::string, std::pair<std::uint64_t, std::uint64_t>> locks_;
   std::map<std::string, std::function<void(std::uint64_t, std::size_t)>> after_read_;
   std::vector<Transfer> transfers_;
+  std::map<std::string, std::string> swappable_;
   int reads_ = 0;
   int writes_ = 0;
   int opens_ = 0;
