@@ -1,0 +1,206 @@
+// The built programs in homes that other users may or may not swap files in,
+// set up by root: the modes and owners of the home, of Data and of a folder
+// above the home, and a home reached through a link. Tarvendo stops where
+// another user could put his own batch in place and changes nothing; where
+// no one can, the runs give the same bytes as in a plain 0755 home.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e.h"
+
+namespace bbs::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// No name that a batch line refuses, so that a normal run says nothing on
+// standard error.
+const char* const kHost =
+    "conferences 10\n"
+    "user Ann Smith|AM|\n"
+    "user Dot|PM|\n"
+    "node 1|Dot|Leeds\n";
+const std::string kBatch = "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+ProgramResult run(const std::string& program, const std::string& homepath,
+                  const std::map<std::string, std::string>& extra = {}) {
+  RunOptions options;
+  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", homepath}};
+  options.environment.insert(extra.begin(), extra.end());
+  return run_built_program(program, {"1"}, options);
+}
+
+// Every name in the home with its bytes, for "nothing changed".
+std::map<std::string, std::string> contents_of(const std::string& home) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+    std::string name = entry.path().string().substr(home.size());
+    found[name] = entry.is_regular_file() ? read_file(entry.path().string()) : "<dir>";
+  }
+  return found;
+}
+
+// What a run in a plain 0755 home of root's gives: the reference bytes.
+struct Outcome {
+  ProgramResult tarvendo;
+  ProgramResult ruskelby;
+  std::map<std::string, std::string> files;
+};
+
+Outcome runs_in(const std::string& home, const std::string& homepath) {
+  Outcome outcome;
+  outcome.tarvendo = run(TARVENDO_PATH, homepath);
+  outcome.ruskelby = run(RUSKELBY_PATH, homepath);
+  outcome.files = contents_of(home);
+  return outcome;
+}
+
+class HomeTrust : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give folders to another user";
+  }
+  // A fresh home `home` inside `outer`, both 0755 and root's.
+  std::string fresh_home(const TempHome& outer) {
+    std::string home = outer.path() + "/bbs";
+    std::string error;
+    EXPECT_TRUE(write_host_home(home, parse_description(kHost), &error)) << error;
+    chmod(outer.path().c_str(), 0755);
+    chmod(home.c_str(), 0755);
+    chmod((home + "/Data").c_str(), 0755);
+    return home;
+  }
+};
+
+// Homes no other user can swap files in: the same screen, files and no
+// word on standard error as the plain one.
+TEST_F(HomeTrust, SafeHomesGiveTheSameBytesWithoutAWarning) {
+  TempHome plain_outer;
+  std::string plain = fresh_home(plain_outer);
+  Outcome reference = runs_in(plain, plain + "/");
+  ASSERT_EQ(reference.tarvendo.status, 0) << reference.tarvendo.errors;
+  ASSERT_EQ(reference.files.at("/PreScan.bat"), kBatch);
+  ASSERT_EQ(reference.ruskelby.status, 0) << reference.ruskelby.errors;
+
+  struct Case {
+    const char* name;
+    mode_t home_mode;
+    uid_t home_owner;
+  };
+  for (const Case& c : {Case{"all may write, sticky", 01777, 0},
+                        Case{"group may write, setgid and sticky", 03775, 0},
+                        Case{"the BBS user's own", 0755, kNobody}}) {
+    TempHome outer;
+    std::string home = fresh_home(outer);
+    ASSERT_EQ(chown(home.c_str(), c.home_owner, kNobody), 0);
+    ASSERT_EQ(chmod(home.c_str(), c.home_mode), 0);
+    Outcome outcome = runs_in(home, home + "/");
+    EXPECT_EQ(outcome.tarvendo.status, 0) << c.name;
+    EXPECT_EQ(outcome.tarvendo.output, reference.tarvendo.output) << c.name;
+    EXPECT_EQ(outcome.tarvendo.errors, "") << c.name;
+    EXPECT_EQ(outcome.ruskelby.status, 0) << c.name;
+    EXPECT_EQ(outcome.ruskelby.output, reference.ruskelby.output) << c.name;
+    EXPECT_EQ(outcome.ruskelby.errors, "") << c.name;
+    EXPECT_EQ(outcome.files, reference.files) << c.name;
+  }
+}
+
+// Where another user may swap the batch, Tarvendo writes nothing, removes
+// nothing and logs nothing, and says which folder and what to do.
+TEST_F(HomeTrust, TarvendoStopsWhereAnotherUserMaySwapTheBatch) {
+  struct Case {
+    const char* name;
+    mode_t home_mode;
+    mode_t outer_mode;
+    uid_t outer_owner;
+    bool outer_named;  // the folder above the home is the one named
+    const char* reason;
+  };
+  for (const Case& c : {
+           Case{"home 0777", 0777, 0755, 0, false, "is writable by all users and not sticky"},
+           Case{"home 2775", 02775, 0755, 0, false, "is writable by its group and not sticky"},
+           Case{"above 0777", 0755, 0777, 0, true, "is writable by all users and not sticky"},
+           Case{"above another user's", 0755, 0755, kNobody, true,
+                "is owned by nobody (uid 65534)"},
+       }) {
+    TempHome outer;
+    std::string home = fresh_home(outer);
+    ASSERT_EQ(chmod(home.c_str(), c.home_mode), 0);
+    ASSERT_EQ(chown(outer.path().c_str(), c.outer_owner, 0), 0);
+    ASSERT_EQ(chmod(outer.path().c_str(), c.outer_mode), 0);
+    write_file(home + "/PreScan.bat", "old batch");
+    std::map<std::string, std::string> before = contents_of(home);
+
+    ProgramResult stopped = run(TARVENDO_PATH, home + "/");
+    std::string named = c.outer_named ? outer.path() : home;
+    EXPECT_EQ(stopped.status, 1) << c.name << stopped.errors;
+    EXPECT_TRUE(has(stopped.errors, "tarvendo: " + named + " " + c.reason))
+        << c.name << stopped.errors;
+    if (c.outer_owner == 0) {
+      EXPECT_TRUE(has(stopped.errors, "chmod +t " + named)) << c.name << stopped.errors;
+      EXPECT_TRUE(has(stopped.errors, "chmod go-w " + named)) << c.name << stopped.errors;
+    }
+    EXPECT_EQ(contents_of(home), before) << c.name;
+
+    ProgramResult accepted = run(TARVENDO_PATH, home + "/", {{"BBS_SHARED_HOME", "accept"}});
+    EXPECT_EQ(accepted.status, 0) << c.name << accepted.errors;
+    EXPECT_TRUE(has(accepted.errors, "tarvendo: warning: " + named + " " + c.reason))
+        << c.name << accepted.errors;
+    EXPECT_EQ(read_file(home + "/PreScan.bat"), kBatch) << c.name;
+    chown(outer.path().c_str(), 0, 0);
+  }
+}
+
+// The home reached through a link in a safe folder: the folder that holds
+// what the link leads to counts.
+TEST_F(HomeTrust, AFolderThatALinkLeadsToIsJudgedToo) {
+  TempHome outer;
+  std::string home = fresh_home(outer);
+  ASSERT_EQ(chmod(outer.path().c_str(), 0777), 0);
+  TempHome safe;
+  ASSERT_EQ(symlink(home.c_str(), (safe.path() + "/home").c_str()), 0);
+  ProgramResult stopped = run(TARVENDO_PATH, safe.path() + "/home/");
+  EXPECT_EQ(stopped.status, 1) << stopped.errors;
+  EXPECT_TRUE(has(stopped.errors, outer.path() + " is writable by all users and not sticky"))
+      << stopped.errors;
+  EXPECT_FALSE(std::filesystem::exists(home + "/PreScan.bat"));
+}
+
+// Ruskelby writes into Data: it goes on there, and warns.
+TEST_F(HomeTrust, RuskelbyWarnsOfDataOrTheHomeAndChangesTheStatus) {
+  for (const char* folder : {"", "/Data"}) {
+    TempHome outer;
+    std::string home = fresh_home(outer);
+    ASSERT_EQ(chmod((home + folder).c_str(), 0777), 0);
+    std::string users = read_file(home + "/Data/AllUsers.dat");
+    ProgramResult changed = run(RUSKELBY_PATH, home + "/");
+    EXPECT_EQ(changed.status, 0) << folder << changed.errors;
+    EXPECT_TRUE(has(changed.errors, "ruskelby: warning: " + home + folder +
+                                        " is writable by all users and not sticky"))
+        << folder << changed.errors;
+    EXPECT_NE(read_file(home + "/Data/AllUsers.dat"), users) << folder;
+    EXPECT_TRUE(has(read_file(home + "/Activity.001"), "Changed to `NO'")) << folder;
+  }
+}
+
+}  // namespace
+}  // namespace bbs::testing
