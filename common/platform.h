@@ -3,6 +3,7 @@
 // through these interfaces; each platform implements them in its own file.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,18 @@ class FileHandle {
   // writable by all users) and, where the system lets it, its group.
   virtual FsError take_place_of(std::string_view path) {
     (void)path;
+    return FsError::None;
+  }
+  // Holds the `count` bytes from `offset` on against every other holder of
+  // any of them (a run on another node changing the same record) until the
+  // file is closed, waiting up to `wait` for one that holds them now;
+  // ShareViolation when it still does then. The host itself takes no such
+  // hold. Where the system keeps no holds the call holds nothing.
+  virtual FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                             std::chrono::milliseconds wait) {
+    (void)offset;
+    (void)count;
+    (void)wait;
     return FsError::None;
   }
 };

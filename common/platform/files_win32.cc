@@ -143,6 +143,31 @@ class WindowsFile : public FileHandle {
     return FsError::None;
   }
 
+  // A lock of the handle's own, which the system drops when it is closed;
+  // polled, since LockFileEx waits without a bound.
+  FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                     std::chrono::milliseconds wait) override {
+    DWORD started = GetTickCount();
+    DWORD pause = 1;
+    for (;;) {
+      OVERLAPPED where = at_offset(offset);
+      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     static_cast<DWORD>(count & 0xffffffffu), static_cast<DWORD>(count >> 32),
+                     &where))
+        return FsError::None;
+      DWORD code = GetLastError();
+      if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING)
+        return notes_->noted(code, native_);
+      if (GetTickCount() - started >= static_cast<DWORD>(wait.count()))
+        return notes_->noted(FsError::ShareViolation, native_,
+                             ("another run held these bytes all through the " +
+                              std::to_string(wait.count() / 1000) + " seconds waited")
+                                 .c_str());
+      Sleep(pause);
+      pause = std::min<DWORD>(pause * 2, 50);
+    }
+  }
+
   FsError close() override {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
