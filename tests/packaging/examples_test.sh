@@ -186,7 +186,9 @@ check_run_dos() {
   printf '#!/bin/sh\nexit 3\n' >"$work/dosbox-fails"
   printf '#!/bin/sh\nexit 0\n' >"$work/dosbox-ends-early"
   for row in 'door:0:-' 'no-door:1:no door' 'batch-door:1:TOMCAT.BAT, a batch file' \
-             'planted-link:1:is not run' 'planted-batch:1:is not run' \
+             'planted-link:1:is not run: it is a link' \
+             'planted-batch:1:is not run: it belongs to another user' \
+             'open-batch:1:is not run: every user may write it' \
              'dosbox-fails:1:failed with status 3' \
              'dosbox-ends-early:1:ended before'; do
     name=${row%%:*} rest=${row#*:}
@@ -204,6 +206,7 @@ check_run_dos() {
         chmod 0777 "$home"
         as_nobody cp "$home/PreScan.bat" "$home/NOBODYS.BAT"
         as_nobody ln -sf NOBODYS.BAT "$home/PreScan.bat" ;;
+      open-batch) chmod 0666 "$home/PreScan.bat" ;;
       planted-batch)
         chmod 0777 "$home"
         as_nobody cp "$home/PreScan.bat" "$home/NOBODYS.BAT"
