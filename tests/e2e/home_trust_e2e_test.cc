@@ -3,13 +3,19 @@
 // above the home, and a home reached through a link. Tarvendo stops where
 // another user could put his own batch in place and changes nothing; where
 // no one can, the runs give the same bytes as in a plain 0755 home.
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
+#include "another_user.h"
 #include "e2e.h"
 
 namespace bbs::testing {
@@ -199,6 +205,105 @@ TEST_F(HomeTrust, RuskelbyWarnsOfDataOrTheHomeAndChangesTheStatus) {
         << folder << changed.errors;
     EXPECT_NE(read_file(home + "/Data/AllUsers.dat"), users) << folder;
     EXPECT_TRUE(has(read_file(home + "/Activity.001"), "Changed to `NO'")) << folder;
+  }
+}
+
+// What the racer said of its race.
+struct RaceTally {
+  bool answered = false;
+  bool armed = false;  // it could put a file of its own in the home
+  long tries = 0;      // renames over the batch file's names
+};
+
+RaceTally tally_of(const ProgramResult& racer) {
+  RaceTally tally;
+  int armed = 0;
+  tally.answered =
+      std::sscanf(racer.output.c_str(), "armed %d tries %ld", &armed, &tally.tries) == 2;
+  tally.armed = armed == 1;
+  return tally;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Another user in the home's group races each of `runs` Tarvendo runs for
+// the batch file (support/home_racer.cc, as nobody); `after_run` looks at
+// the home after each run, while the racer still watches.
+RaceTally race_tarvendo(const std::string& home, int runs,
+                        const std::function<void(const ProgramResult&)>& after_run) {
+  TempHome control;
+  chmod(control.path().c_str(), 0777);
+  ReachablePrograms programs;
+  const std::string racer_program = programs.of(HOME_RACER_PATH);
+  ProgramResult racer;
+  std::thread watching([&] {
+    racer = run_process({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                         racer_program, home, control.path(), "120"},
+                        {"PATH=/usr/bin:/bin"}, ProcessOptions{});
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!exists(control.path() + "/ready") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (exists(control.path() + "/ready")) {
+    for (int i = 0; i < runs; ++i) after_run(run(TARVENDO_PATH, home + "/"));
+  }
+  write_file(control.path() + "/stop", "");
+  watching.join();
+  return tally_of(racer);
+}
+
+// The racer of the field: between the run's last look at PreScan.new and
+// its move into place, or after it, another user renames his own file over
+// the batch. Where the home is sticky he cannot, and the batch stays the
+// run's; where it is not, Tarvendo makes no batch for him to take.
+TEST_F(HomeTrust, AnotherUserRacingForTheBatchNeverGetsHisCommandsIn) {
+  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  const group* nogroup = getgrnam("nogroup");
+  if (!nogroup) GTEST_SKIP() << "no group nogroup on this machine";
+  struct Case {
+    const char* name;
+    mode_t home_mode;
+    int status;  // of every run
+  };
+  for (const Case& c : {Case{"all may write, sticky", 01777, 0},
+                        Case{"the group may write, setgid and sticky", 03775, 0},
+                        Case{"all may write, not sticky", 0777, 1},
+                        Case{"the group may write, setgid, not sticky", 02775, 1}}) {
+    TempHome outer;
+    std::string home = fresh_home(outer);
+    // The racer is of the home's group, so a group bit lets him in.
+    ASSERT_EQ(chown(home.c_str(), 0, nogroup->gr_gid), 0);
+    ASSERT_EQ(chmod(home.c_str(), c.home_mode), 0);
+    int runs = 0;
+    int taken = 0;
+    RaceTally tally = race_tarvendo(home, 60, [&](const ProgramResult& done) {
+      ++runs;
+      EXPECT_EQ(done.status, c.status) << c.name << ", run " << runs << done.errors;
+      if (c.status != 0) return;
+      struct stat batch;
+      bool root_s = lstat((home + "/PreScan.bat").c_str(), &batch) == 0 && S_ISREG(batch.st_mode) &&
+                    batch.st_uid == 0 && (batch.st_mode & 022) == 0;
+      if (!root_s || read_file(home + "/PreScan.bat") != kBatch) ++taken;
+    });
+    ASSERT_TRUE(tally.answered) << c.name;
+    EXPECT_EQ(runs, 60) << c.name << ": the racer never got ready";
+    EXPECT_TRUE(tally.armed) << c.name << ": the racer could not write in the home";
+    EXPECT_EQ(taken, 0) << c.name << ": runs whose batch was not the run's own";
+    if (c.status == 0) {
+      EXPECT_GT(tally.tries, 0) << c.name << ": the racer saw no batch made";
+      // Once he has stopped: the batch that cron runs next.
+      struct stat batch;
+      ASSERT_EQ(lstat((home + "/PreScan.bat").c_str(), &batch), 0) << c.name;
+      EXPECT_EQ(batch.st_uid, 0u) << c.name;
+      EXPECT_EQ(read_file(home + "/PreScan.bat"), kBatch) << c.name;
+    } else {
+      EXPECT_EQ(tally.tries, 0) << c.name << ": a batch file was begun";
+      EXPECT_FALSE(exists(home + "/PreScan.bat")) << c.name;
+      EXPECT_FALSE(exists(home + "/PreScan.new")) << c.name;
+    }
   }
 }
 
