@@ -130,6 +130,52 @@ TEST_F(HomeTrust, SafeHomesGiveTheSameBytesWithoutAWarning) {
   }
 }
 
+// The same runs made by the BBS user himself, who owns the home and all in
+// it: as cron runs them on most systems.
+Outcome runs_as_owner_in(const std::string& home) {
+  ReachablePrograms programs;
+  auto as_owner = [&](const char* program) {
+    // The clock is the program's alone: setpriv, still root, would make the
+    // faking library's shared state where the program may not reach it.
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                     "--clear-groups", "/usr/bin/env"};
+    for (const std::string& variable : fixed_clock_variables(RunOptions{}.fake_time))
+      argv.push_back(variable);
+    argv.push_back(programs.of(program));
+    argv.push_back("1");
+    return run_process(argv, {"WCNODEID=1", "HOMEPATH=" + home + "/", "TZ=UTC"}, {});
+  };
+  Outcome outcome;
+  outcome.tarvendo = as_owner(TARVENDO_PATH);
+  outcome.ruskelby = as_owner(RUSKELBY_PATH);
+  outcome.files = contents_of(home);
+  return outcome;
+}
+
+TEST_F(HomeTrust, TheBbsUsersOwnHomeRunByHimGivesTheSameBytes) {
+  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  TempHome plain_outer;
+  std::string plain = fresh_home(plain_outer);
+  Outcome reference = runs_in(plain, plain + "/");
+  ASSERT_EQ(reference.tarvendo.status, 0) << reference.tarvendo.errors;
+  for (mode_t mode : {mode_t{0755}, mode_t{03775}}) {
+    TempHome outer;
+    std::string home = fresh_home(outer);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(home.c_str(), mode), 0);
+    Outcome outcome = runs_as_owner_in(home);
+    EXPECT_EQ(outcome.tarvendo.status, 0) << mode << outcome.tarvendo.errors;
+    EXPECT_EQ(outcome.tarvendo.output, reference.tarvendo.output) << mode;
+    EXPECT_EQ(outcome.tarvendo.errors, "") << mode;
+    EXPECT_EQ(outcome.ruskelby.status, 0) << mode << outcome.ruskelby.errors;
+    EXPECT_EQ(outcome.ruskelby.output, reference.ruskelby.output) << mode;
+    EXPECT_EQ(outcome.ruskelby.errors, "") << mode;
+    EXPECT_EQ(outcome.files, reference.files) << mode;
+  }
+}
+
 // Where another user may swap the batch, Tarvendo writes nothing, removes
 // nothing and logs nothing, and says which folder and what to do.
 TEST_F(HomeTrust, TarvendoStopsWhereAnotherUserMaySwapTheBatch) {
