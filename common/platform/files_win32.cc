@@ -73,6 +73,10 @@ OVERLAPPED at_offset(std::uint64_t offset) {
   return where;
 }
 
+// Where the runs' holds of a file's bytes stand: 2^62 above them, past any
+// file a disk holds, yet a lock offset every Windows file system takes.
+constexpr std::uint64_t kHoldsAbove = std::uint64_t{1} << 62;
+
 class WindowsFile : public FileHandle {
  public:
   WindowsFile(HANDLE handle, std::string native, FailureNotes* notes)
@@ -144,13 +148,17 @@ class WindowsFile : public FileHandle {
   }
 
   // A lock of the handle's own, which the system drops when it is closed;
-  // polled, since LockFileEx waits without a bound.
+  // polled, since LockFileEx waits without a bound. Windows' locks bar
+  // reads and writes too, so the lock stands where no byte of the file
+  // lies, as far above the record as the record is from the start: only
+  // another run's hold meets it, never the host's reads of the record,
+  // nor a scan's, nor the host's own lock on it.
   FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
                      std::chrono::milliseconds wait) override {
     DWORD started = GetTickCount();
     DWORD pause = 1;
     for (;;) {
-      OVERLAPPED where = at_offset(offset);
+      OVERLAPPED where = at_offset(kHoldsAbove + offset);
       if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                      static_cast<DWORD>(count & 0xffffffffu), static_cast<DWORD>(count >> 32),
                      &where))
