@@ -104,7 +104,9 @@ run_example() {
   command=$(printf '%s\n' "$command" |
               sed "s|/srv/bbs|$home|g; s|/var/log/prescan-tools|$logs|g")
   status=0
-  (cd "$home" && env -i HOME="$home" WCNODEID=1 HOMEPATH="$home/" \
+  # The operator keeps this home open on purpose and says so; otherwise
+  # Tarvendo would stop before the links are ever reached.
+  (cd "$home" && env -i HOME="$home" WCNODEID=1 HOMEPATH="$home/" BBS_SHARED_HOME=accept \
      PATH="$prefix/bin:/usr/bin:/bin:/usr/sbin" sh -c "$command") \
     </dev/null >"$case_dir/out" 2>"$case_dir/err" || status=$?
   snapshot "$outside" >"$case_dir/after"
