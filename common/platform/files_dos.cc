@@ -7,6 +7,7 @@
 
 #include "dos_path.h"
 #include "errors_dos.h"
+#include "far_memory.h"
 
 namespace bbs {
 
@@ -16,6 +17,21 @@ constexpr std::uint16_t kFileExists = 80;
 constexpr std::uint16_t kNoMoreFiles = 18;
 // The most one INT 21h read or write moves; the data segment holds less.
 constexpr std::size_t kLargestTransfer = 0xFE00;
+
+constexpr std::uint16_t kInvalidFunction = 1, kSharingViolation = 32, kLockViolation = 33;
+// A run's hold stands this far above the bytes it holds: SHARE's locks bar
+// other programs' reads and writes too, and no byte of a FAT file lies 2 GiB
+// above a user record, so only another run's hold meets it, never the
+// host's reads of the record nor a scan's.
+constexpr std::uint32_t kHoldsAbove = 0x80000000u;
+
+// The BIOS's count of clock ticks since midnight (40h:6Ch), some 18.2 a
+// second.
+std::uint32_t clock_ticks() {
+  std::uint32_t ticks = 0;
+  dos::copy_from_far(0x40, 0x6C, &ticks, sizeof ticks);
+  return ticks;
+}
 
 // The path as DOS sees it from the current drive and directory.
 std::string absolute_path(std::string_view path) {
@@ -58,7 +74,10 @@ class DosFile : public FileHandle {
     files_->opened(this);
   }
   ~DosFile() override {
-    if (open_) dos::close(handle_);
+    if (open_) {
+      free_holds();
+      dos::close(handle_);
+    }
     files_->closed(this);
   }
 
@@ -113,8 +132,33 @@ class DosFile : public FileHandle {
   FsError close() override {
     if (!open_) return FsError::None;
     open_ = false;
+    free_holds();
     if (std::uint16_t e = dos::close(handle_)) return noted(e);
     return FsError::None;
+  }
+
+  // A lock of SHARE's on the bytes above the record, tried again each clock
+  // tick until the wait has passed. Without SHARE DOS keeps no locks
+  // (invalid function) and nothing is held.
+  FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                     std::chrono::milliseconds wait) override {
+    Hold hold{static_cast<std::uint32_t>(kHoldsAbove + offset), static_cast<std::uint32_t>(count)};
+    std::uint32_t started = clock_ticks();
+    for (;;) {
+      std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
+      if (e == 0) {
+        holds_.push_back(hold);
+        return FsError::None;
+      }
+      if (e == kInvalidFunction) return FsError::None;
+      if (e != kLockViolation && e != kSharingViolation) return noted(e);
+      // 55 ms a tick; the count starts again at midnight.
+      std::uint32_t now = clock_ticks();
+      if (now < started || (now - started) * 55 >= static_cast<std::uint32_t>(wait.count()))
+        return files_->noted(FsError::ShareViolation, path_,
+                             "another run held these bytes all through the " +
+                                 std::to_string(wait.count() / 1000) + " seconds waited");
+    }
   }
 
   // DOS has no links, and no other program renames a file this one holds.
@@ -147,6 +191,12 @@ class DosFile : public FileHandle {
  private:
   FsError noted(std::uint16_t code) { return files_->noted(code, path_); }
 
+  // DOS may keep a lock past the close of its file: each is freed first.
+  void free_holds() {
+    for (const Hold& hold : holds_) dos::lock(handle_, hold.offset, hold.bytes, true);
+    holds_.clear();
+  }
+
   FsError seek_to(std::uint64_t offset) {
     // DOS reaches 4 GiB at most.
     if (offset > 0xFFFFFFFFu) return files_->noted(0x19, path_);
@@ -175,11 +225,20 @@ class DosFile : public FileHandle {
   Opening opening_;
   bool created_;
   bool open_ = true;
+  struct Hold {
+    std::uint32_t offset, bytes;
+  };
+  std::vector<Hold> holds_;
 };
 
 FsError DosFileSystem::noted(std::uint16_t code, std::string_view path) {
   latest_ = SystemAccount{dos_error_kind(code), absolute_path(path), dos_error_reason(code)};
   return latest_.kind;
+}
+
+FsError DosFileSystem::noted(FsError kind, std::string_view path, std::string reason) {
+  latest_ = SystemAccount{kind, absolute_path(path), std::move(reason)};
+  return kind;
 }
 
 void DosFileSystem::closed(DosFile* file) {

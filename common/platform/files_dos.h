@@ -37,6 +37,7 @@ class DosFileSystem : public FileSystem {
 
   // For the files: failures noted, and the open ones listed.
   FsError noted(std::uint16_t code, std::string_view path);
+  FsError noted(FsError kind, std::string_view path, std::string reason);
   void opened(DosFile* file) { open_files_.push_back(file); }
   void closed(DosFile* file);
 
