@@ -6,6 +6,7 @@
 // ends soon after. The frames and the clean-up belong to the one process a
 // DOS machine runs, not to a run's context, which the jump must not need.
 #include "dos_ending.h"
+#include "library_failures.h"
 #include "process_end.h"
 #include "run_end.h"
 
@@ -28,6 +29,9 @@ void* clean_up_data = nullptr;
 void clean_up_at_run_end(void (*clean_up)(void* data), void* data) {
   clean_up_ = clean_up;
   clean_up_data = data;
+  // The heap run dry or a string too long ends the run inside the C++
+  // library: the same clean-up first.
+  dos::clean_up_at_failure(clean_up, data);
 }
 
 bool run_catching_end(void (*run)(void* body), void* body, RunEnded* ended) {

@@ -12,7 +12,14 @@ namespace {
 // kExitUnforeseenFailure of the programs' statuses.
 constexpr int kFailureStatus = 3;
 
+void (*clean_up_)(void*) = nullptr;
+void* clean_up_data = nullptr;
+
 [[noreturn]] void fail(const char* what) {
+  if (auto clean_up = clean_up_) {
+    clean_up_ = nullptr;  // once, should it fail itself
+    clean_up(clean_up_data);
+  }
   std::uint16_t put;
   dos::write(dos::kStandardError, what, static_cast<std::uint16_t>(std::strlen(what)), &put);
   dos::write(dos::kStandardError, "\r\n", 2, &put);
@@ -25,6 +32,11 @@ namespace dos {
 
 void out_of_memory() {
   fail("Not enough memory");
+}
+
+void clean_up_at_failure(void (*clean_up)(void* data), void* data) {
+  clean_up_ = clean_up;
+  clean_up_data = data;
 }
 
 }  // namespace dos
@@ -60,3 +72,9 @@ void __throw_bad_function_call() {
 }
 
 }  // namespace std
+
+// Where the C++ library has nothing to throw without exceptions (a
+// std::get of the wrong kind), it aborts.
+extern "C" [[noreturn]] void abort() {
+  fail("abnormal program termination");
+}

@@ -7,4 +7,8 @@ namespace dos {
 
 [[noreturn]] void out_of_memory();
 
+// What such an end does first, as the end of a run does it: the files
+// closed, the unfinished ones taken back. Null for nothing.
+void clean_up_at_failure(void (*clean_up)(void* data), void* data);
+
 }  // namespace dos
