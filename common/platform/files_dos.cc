@@ -4,6 +4,7 @@
 #include "files_dos.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "dos_path.h"
 #include "errors_dos.h"
@@ -143,6 +144,7 @@ class DosFile : public FileHandle {
   FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
                      std::chrono::milliseconds wait) override {
     Hold hold{static_cast<std::uint32_t>(kHoldsAbove + offset), static_cast<std::uint32_t>(count)};
+    auto waited = static_cast<std::uint32_t>(wait.count());
     std::uint32_t started = clock_ticks();
     for (;;) {
       std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
@@ -154,10 +156,13 @@ class DosFile : public FileHandle {
       if (e != kLockViolation && e != kSharingViolation) return noted(e);
       // 55 ms a tick; the count starts again at midnight.
       std::uint32_t now = clock_ticks();
-      if (now < started || (now - started) * 55 >= static_cast<std::uint32_t>(wait.count()))
-        return files_->noted(FsError::ShareViolation, path_,
-                             "another run held these bytes all through the " +
-                                 std::to_string(wait.count() / 1000) + " seconds waited");
+      if (now < started || (now - started) * 55 >= waited) {
+        char reason[80];
+        std::snprintf(reason, sizeof reason,
+                      "another run held these bytes all through the %u seconds waited",
+                      waited / 1000);
+        return files_->noted(FsError::ShareViolation, path_, reason);
+      }
     }
   }
 

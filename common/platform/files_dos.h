@@ -27,8 +27,9 @@ class DosFileSystem : public FileSystem {
   bool is_directory(std::string_view path) override;
   SystemAccount last_failure() override { return latest_; }
   // The heap shares one 64 KiB segment with the data and the stack: a
-  // scan's block is 32 KiB, the pieces of a batch file 8 KiB.
-  TransferLimits transfer_limits() override { return {32 * 1024, 16, 8 * 1024}; }
+  // scan's block is 16 KiB, the pieces of a batch file 8 KiB: Tarvendo holds
+  // both beside its other needs in a heap of 40 KiB.
+  TransferLimits transfer_limits() override { return {16 * 1024, 16, 8 * 1024}; }
 
   // What the destructors would do at a stop: every file still open is
   // closed, a batch file not yet moved into place is removed, and a log

@@ -31,6 +31,8 @@ class DosScreen : public ConsoleDevice {
 
 class DosTerminal : public Terminal {
  public:
+  // The room taken once: grown by doubling, it would hold twice as much.
+  DosTerminal() { gathered_.reserve(kGatherCapacity); }
   bool output_is_terminal() override;
   bool input_is_terminal() override;
   bool utf8() override { return false; }
