@@ -18,6 +18,7 @@ function(bbs_dos_program target name heap_bytes stack_bytes)
     COMMAND ${BBS_DOS_OBJCOPY} -O binary $<TARGET_FILE:${target}>
             $<TARGET_FILE_DIR:${target}>/${name}
     COMMAND ${CMAKE_COMMAND} -DSIZE=${BBS_DOS_SIZE} -DELF=$<TARGET_FILE:${target}>
-            -DNAME=${name} -P ${BBS_DOS_MEMORY_FIGURE}
+            -DNAME=${name} -DFIGURE=$<TARGET_FILE_DIR:${target}>/${name}.memory
+            -P ${BBS_DOS_MEMORY_FIGURE}
     VERBATIM)
 endfunction()
