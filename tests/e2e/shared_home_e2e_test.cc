@@ -220,14 +220,27 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
   }
 }
 
-// The administrator's own link says where the log is kept: it is followed.
-TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowed) {
-  TempHome logs;
-  logs.write("Activity.001", "");
-  ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
-  ProgramResult run = tarvendo(home, {"1"});
-  EXPECT_EQ(run.status, 0) << run.output << run.errors;
-  EXPECT_EQ(logs.read("Activity.001"), kRunRecord);
+// The administrator's own link says where the log is kept: it is followed
+// where no other user may move it (a sticky home, or one only its owner
+// writes), and refused where anyone may.
+TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowedWhereNoOtherUserMayMoveIt) {
+  for (mode_t mode : {01777, 0755, 0777}) {
+    TempHome logs;
+    logs.write("Activity.001", "");
+    home.remove("Activity.001");
+    ASSERT_EQ(chmod(home.path().c_str(), mode), 0);
+    ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
+    ProgramResult run = tarvendo(home, {"1"});
+    if (mode == 0777) {
+      EXPECT_EQ(run.status, 3) << run.output << run.errors;
+      EXPECT_TRUE(has(run.errors, "a link stands in a folder that other users may write"))
+          << run.errors;
+      EXPECT_EQ(logs.read("Activity.001"), "");
+    } else {
+      EXPECT_EQ(run.status, 0) << mode << run.output << run.errors;
+      EXPECT_EQ(logs.read("Activity.001"), kRunRecord) << mode;
+    }
+  }
 }
 
 // A small tmpfs over the home, for as long as it lives; fill() takes its
@@ -550,30 +563,39 @@ TEST_F(SharedHome, TheOpeningRule) {
     uid_t user;
     OpenAccess access;
     Opening opening;
-    FsError expected;
+    FsError sticky;       // in a home of mode 01777
+    FsError open_to_all;  // in a home of mode 0777: no link is followed
   };
   const OpenAccess kRw = OpenAccess::ReadWrite;
   const OpenAccess kRead = OpenAccess::ReadOnly;
+  const FsError kNone = FsError::None;
+  const FsError kDenied = FsError::AccessDenied;
   for (const Case& c : {
-           Case{"plain", 0, kRw, Opening::Log, FsError::None},
-           Case{"root.link", 0, kRw, Opening::Log, FsError::None},
-           Case{"nobody.link", 0, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"nobody.link", 0, kRw, Opening::Existing, FsError::AccessDenied},
-           Case{"nobody.link", 0, kRead, Opening::Existing, FsError::None},
-           Case{"nobody.link", kNobody, kRw, Opening::Log, FsError::None},
-           Case{"root.link", kNobody, kRw, Opening::Log, FsError::None},
-           Case{"daemon.link", kNobody, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"second", 0, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"second", 0, kRw, Opening::Existing, FsError::None},
-           Case{"second", 0, kRead, Opening::Existing, FsError::None},
-           Case{"fifo", 0, kRw, Opening::Log, FsError::DeviceError},
-           Case{"fifo", 0, kRead, Opening::Existing, FsError::DeviceError},
-           Case{"device", 0, kRw, Opening::Log, FsError::DeviceError},
-           Case{"device", 0, kRw, Opening::Existing, FsError::DeviceError},
-           Case{"absent", 0, kRw, Opening::Existing, FsError::FileNotFound},
+           Case{"plain", 0, kRw, Opening::Log, kNone, kNone},
+           Case{"root.link", 0, kRw, Opening::Log, kNone, kDenied},
+           Case{"nobody.link", 0, kRw, Opening::Log, kDenied, kDenied},
+           Case{"nobody.link", 0, kRw, Opening::Existing, kDenied, kDenied},
+           Case{"nobody.link", 0, kRead, Opening::Existing, kDenied, kDenied},
+           Case{"root.link", 0, kRead, Opening::Existing, kNone, kDenied},
+           Case{"nobody.link", kNobody, kRw, Opening::Log, kNone, kDenied},
+           Case{"root.link", kNobody, kRw, Opening::Log, kNone, kDenied},
+           Case{"daemon.link", kNobody, kRw, Opening::Log, kDenied, kDenied},
+           Case{"second", 0, kRw, Opening::Log, kDenied, kDenied},
+           Case{"second", 0, kRw, Opening::Existing, kDenied, kDenied},
+           Case{"second", 0, kRead, Opening::Existing, kNone, kNone},
+           Case{"fifo", 0, kRw, Opening::Log, FsError::DeviceError, FsError::DeviceError},
+           Case{"fifo", 0, kRead, Opening::Existing, FsError::DeviceError, FsError::DeviceError},
+           Case{"device", 0, kRw, Opening::Log, FsError::DeviceError, FsError::DeviceError},
+           Case{"device", 0, kRw, Opening::Existing, FsError::DeviceError, FsError::DeviceError},
+           Case{"absent", 0, kRw, Opening::Existing, FsError::FileNotFound, FsError::FileNotFound},
        }) {
-    EXPECT_EQ(opened_by(c.user, at(c.name), c.access, c.opening), c.expected)
-        << c.name << " as " << c.user << " for " << static_cast<int>(c.opening);
+    for (mode_t mode : {01777, 0777}) {
+      ASSERT_EQ(chmod(home.path().c_str(), mode), 0);
+      EXPECT_EQ(opened_by(c.user, at(c.name), c.access, c.opening),
+                mode == 0777 ? c.open_to_all : c.sticky)
+          << c.name << " as " << c.user << " for " << static_cast<int>(c.opening) << " in "
+          << std::oct << mode;
+    }
   }
   EXPECT_FALSE(home.exists("absent"));
 }
