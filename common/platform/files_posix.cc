@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,7 @@ class PosixFile : public FileHandle {
     size_at_opening_.reset();
     if (FsError error = writable(); error != FsError::None) return error;
     if (FsError error = set_appending(true); error != FsError::None) return error;
+    if (FsError error = reserve(count); error != FsError::None) return error;
     if (FsError error = carried([&] { return ::write(fd_, data, count); }, put);
         error != FsError::None)
       return error;
@@ -198,9 +200,10 @@ class PosixFile : public FileHandle {
   FsError truncate(std::uint64_t bytes) override {
     size_at_opening_.reset();
     if (FsError error = writable(); error != FsError::None) return error;
-    if (retried([&] { return ftruncate(fd_, static_cast<off_t>(bytes)); }) != 0)
-      return errno == EPERM && appending_only() ? failed(EPERM, kAppendsOnly) : failed(errno);
-    return FsError::None;
+    if (retried([&] { return ftruncate(fd_, static_cast<off_t>(bytes)); }) == 0)
+      return FsError::None;
+    if (errno != EPERM || !appends_only_) return failed(errno);
+    return kept_despite_take_back(bytes);
   }
 
   FsError close() override {
@@ -276,6 +279,14 @@ class PosixFile : public FileHandle {
   // Opened only for reading because writing was refused: a write says why.
   void refused_writing(const SystemAccount& why) { refused_ = why; }
 
+  // A file the system keeps for appends only (chattr +a) refuses every
+  // write that is not an append and every cut, so the take-back of an entry
+  // cut short cannot be made there: a log of that kind is asked first.
+  void ask_appends_only() {
+    int attributes = 0;
+    appends_only_ = ioctl(fd_, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & FS_APPEND_FL);
+  }
+
  private:
   static constexpr const char* kAppendsOnly =
       "the file takes appends only (chattr +a): what is in it cannot be written over or cut";
@@ -291,9 +302,39 @@ class PosixFile : public FileHandle {
     return refused_.kind;
   }
 
-  bool appending_only() {
-    int attributes = 0;
-    return ioctl(fd_, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & FS_APPEND_FL);
+  // Room for the whole entry is taken before it is appended to a file kept
+  // for appends only, so that a full disk or the run's limit of file size
+  // leaves none of it rather than a part that cannot be cut off again. A
+  // file system that keeps no such room is written as it is.
+  FsError reserve(std::size_t count) {
+    if (!appends_only_ || count == 0) return FsError::None;
+    struct stat info;
+    if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(info.st_size) + count > limit.rlim_cur)
+      return failed(EFBIG);
+    if (retried([&] {
+          return fallocate(fd_, FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(count));
+        }) == 0)
+      return FsError::None;
+    return errno == ENOSPC || errno == EDQUOT ? failed(errno) : FsError::None;
+  }
+
+  // The cut refused on a file kept for appends only: nothing to cut, or
+  // the failure that called for the cut, told with why its part stays.
+  FsError kept_despite_take_back(std::uint64_t bytes) {
+    struct stat info;
+    if (retried([&] { return fstat(fd_, &info); }) == 0 &&
+        static_cast<std::uint64_t>(info.st_size) == bytes)
+      return FsError::None;
+    SystemAccount before = notes_->latest;
+    bool ours = before.kind != FsError::None && before.path == absolute_path(native_);
+    std::string reason = std::string(ours ? before.reason : "the write was cut short") +
+                         "; the part written stays, since " + kAppendsOnly;
+    notes_->latest =
+        SystemAccount{ours ? before.kind : FsError::DiskFull, absolute_path(native_), reason};
+    return notes_->latest.kind;
   }
 
   // errno is still the failed call's when transferred returns.
@@ -309,7 +350,7 @@ class PosixFile : public FileHandle {
     if (flags < 0) return failed(errno);
     flags = on ? flags | O_APPEND : flags & ~O_APPEND;
     if (retried([&] { return fcntl(fd_, F_SETFL, flags); }) != 0)
-      return errno == EPERM && !on ? failed(EPERM, kAppendsOnly) : failed(errno);
+      return errno == EPERM && appends_only_ ? failed(EPERM, kAppendsOnly) : failed(errno);
     appending_ = on;
     return FsError::None;
   }
@@ -319,6 +360,7 @@ class PosixFile : public FileHandle {
   FailureNotes* notes_;
   FolderWalk* walk_;
   bool appending_ = false;
+  bool appends_only_ = false;
   SystemAccount refused_;
   // What the opening saw a moment ago answers the first question of the
   // size, which comes straight after it, without another round trip.
@@ -446,6 +488,7 @@ FsError open_for_writing(FailureNotes& notes, FolderWalk& walk, Looked named, Op
       if (!same_file(opened, named.info)) continue;
       if (log && opened.st_nlink != 1)
         return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
+      if (log) handle->ask_appends_only();
       if (const char* refusal = log ? nullptr : user_file_refusal(walk, opened))
         return notes.noted(FsError::AccessDenied, name, refusal);
       handle->opened_with_size(opened);

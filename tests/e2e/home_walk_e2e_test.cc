@@ -213,6 +213,43 @@ TEST_F(HomeWalk, AnAppendOnlyLogEndedByAMarkStopsTheRunAndSaysWhy) {
   EXPECT_FALSE(home.exists("PreScan.bat"));
 }
 
+// A log kept for appends only on a full disk, or past the run's limit of
+// file size: the take-back of a part of the entry could not be made, so
+// none of it is written. The log holds 4,080 bytes, a page nearly.
+TEST(AppendOnlyLog, LeavesNoPartOfTheEntryOnAFullDiskOrPastTheSizeLimit) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small tmpfs";
+  for (const char* limit : {"", "prlimit --fsize=4100"}) {
+    SCOPED_TRACE(*limit ? limit : "full disk");
+    TempHome home;
+    if (mount("tmpfs", home.path().c_str(), "tmpfs", 0, "size=2m,mode=0777") != 0)
+      GTEST_SKIP() << "no tmpfs mount here";
+    home.build(parse_description(kLiveHost));
+    const std::string before = std::string(4078, '-') + "\r\n";
+    home.write("Activity.001", before);
+    if (!appends_only(home.path() + "/Activity.001")) {
+      umount2(home.path().c_str(), MNT_DETACH);
+      GTEST_SKIP() << "no chattr +a on tmpfs";
+    }
+    if (*limit == 0) {
+      int fd = open((home.path() + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+      std::string block(4096, 'f');
+      while (write(fd, block.data(), block.size()) > 0) {
+      }
+      close(fd);
+    }
+    ProgramResult run =
+        run_redirected(home, RUSKELBY_PATH,
+                       std::string("exec ") + limit + " /usr/bin/env" +
+                           " ASAN_OPTIONS=detect_leaks=0" + fixed_clock_words() + " \"$0\" 1");
+    std::string log = home.read("Activity.001");
+    writable_again(home.path() + "/Activity.001");
+    umount2(home.path().c_str(), MNT_DETACH);
+    EXPECT_EQ(run.status, 3) << run.output << run.errors;
+    EXPECT_TRUE(has(run.output, "Disk full in module RUSKELBY at address 0002:0006")) << run.output;
+    EXPECT_EQ(log, before);
+  }
+}
+
 // A PreScan.bat that the run may not write is the one named.
 TEST_F(HomeWalk, ABatchFileThatMayNotBeWrittenIsTheOneNamed) {
   home.write("PreScan.bat", "old\r\n");
