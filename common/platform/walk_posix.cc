@@ -253,8 +253,11 @@ Place FolderWalk::follow(const Place& place, const struct stat& link) {
   return walk(std::move(first), at, false, "", {parts.begin(), parts.end()}, name, shown);
 }
 
+// A new run's home: the folders of the one before are let go.
 void FolderWalk::set_home(std::string_view dos_home) {
   home_ = HomeFacts{};
+  folders_.clear();
+  held_.clear();
   std::string home = with_slashes(dos_home);
   if (!home.empty() && home.back() != '/') home += '/';
   Place place = find(home);

@@ -36,6 +36,7 @@ class FailingFileSystem : public FileSystem {
     return inner_.spellings(path);
   }
   bool is_directory(std::string_view path) override { return inner_.is_directory(path); }
+  void set_home(std::string_view home_path) override { inner_.set_home(home_path); }
 
   // Every call so far, as "write_at BBS\Activity.001".
   const std::vector<std::string>& calls() const { return calls_; }
