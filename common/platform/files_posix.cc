@@ -441,6 +441,18 @@ const char* user_file_refusal(const FolderWalk& walk, const struct stat& opened)
   return nullptr;
 }
 
+// A log of another user, in a folder where anyone may have put it there,
+// would carry the run's entries in a file he may write over or take back;
+// in a sticky folder, or one only trusted users may write, it stands where
+// its owner made it (another node's user in a shared home).
+const char* log_refusal(const FolderWalk& walk, const Place& place, const struct stat& opened) {
+  const HomeFacts& home = walk.home();
+  if (walk.trusted_owner(opened.st_uid) || (home.known && opened.st_uid == home.owner))
+    return nullptr;
+  if (!walk.open_to_others(place.folder)) return nullptr;
+  return "the log belongs to another user, in a folder that other users may write";
+}
+
 // A name written through, after Postfix's safe_open: what the name shows
 // (the file, or the target of a link that the walk's rule follows) must be
 // a plain file and be the one opened. A file that a log opening finds absent
@@ -489,7 +501,8 @@ FsError open_for_writing(FailureNotes& notes, FolderWalk& walk, Looked named, Op
       if (log && opened.st_nlink != 1)
         return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
       if (log) handle->ask_appends_only();
-      if (const char* refusal = log ? nullptr : user_file_refusal(walk, opened))
+      if (const char* refusal =
+              log ? log_refusal(walk, place, opened) : user_file_refusal(walk, opened))
         return notes.noted(FsError::AccessDenied, name, refusal);
       handle->opened_with_size(opened);
     }

@@ -88,15 +88,23 @@ const char* link_refusal(const FolderWalk& walk, int folder, const struct stat& 
   if (!walk.trusted_owner(link.st_uid)) return "a link of another user stands at the name";
   struct stat info;
   if (folder_info(folder, &info) != 0) return "the folder of a link could not be looked at";
-  if (info.st_mode & S_ISVTX) return nullptr;
-  bool owner_trusted =
-      walk.trusted_owner(info.st_uid) || (walk.home().known && info.st_uid == walk.home().owner);
-  if (!owner_trusted || (info.st_mode & (S_IWGRP | S_IWOTH)))
-    return "a link stands in a folder that other users may write";
+  if (walk.open_to_others(info)) return "a link stands in a folder that other users may write";
   return nullptr;
 }
 
 }  // namespace
+
+bool FolderWalk::open_to_others(const struct stat& folder) const {
+  if (folder.st_mode & S_ISVTX) return false;
+  bool owner_trusted =
+      trusted_owner(folder.st_uid) || (home_.known && folder.st_uid == home_.owner);
+  return !owner_trusted || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool FolderWalk::open_to_others(int folder) const {
+  struct stat info;
+  return folder_info(folder, &info) != 0 || open_to_others(info);
+}
 
 std::optional<std::string> FolderWalk::other_spelling(const Place& place) {
   if (place.name.empty() || place.name == "." || place.name == "..") return std::nullopt;

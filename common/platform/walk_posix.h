@@ -61,6 +61,11 @@ class FolderWalk {
   std::optional<std::string> other_spelling(const Place& place);
 
   bool trusted_owner(uid_t owner) const;
+  // Whether a user the run does not trust may put or move a name in the
+  // folder: it is not sticky, and others may write it or it is theirs. A
+  // folder that cannot be looked at counts as open.
+  bool open_to_others(const struct stat& folder) const;
+  bool open_to_others(int folder) const;
 
  private:
   Place walk(Descriptor current, int at, bool literal, std::string text,

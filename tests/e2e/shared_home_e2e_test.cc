@@ -556,6 +556,9 @@ TEST_F(SharedHome, TheOpeningRule) {
   home.write("linked", "x");
   ASSERT_EQ(chmod(at("linked").c_str(), 0666), 0);
   ASSERT_EQ(link(at("linked").c_str(), at("second").c_str()), 0);
+  home.write("theirs", "x");
+  ASSERT_EQ(chmod(at("theirs").c_str(), 0666), 0);
+  ASSERT_EQ(chown(at("theirs").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
   ASSERT_EQ(mknod(at("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   for (auto [name, owner] : {std::pair{"root.link", uid_t{0}}, std::pair{"nobody.link", kNobody},
@@ -586,6 +589,9 @@ TEST_F(SharedHome, TheOpeningRule) {
            Case{"root.link", kNobody, kRw, Opening::Log, kNone, kDenied},
            Case{"daemon.link", kNobody, kRw, Opening::Log, kDenied, kDenied},
            Case{"second", 0, kRw, Opening::Log, kDenied, kDenied},
+           Case{"theirs", 0, kRw, Opening::Log, kNone, kDenied},
+           Case{"theirs", kNobody, kRw, Opening::Log, kNone, kNone},
+           Case{"theirs", 0, kRead, Opening::Existing, kNone, kNone},
            Case{"second", 0, kRw, Opening::Existing, kDenied, kDenied},
            Case{"second", 0, kRead, Opening::Existing, kNone, kNone},
            Case{"fifo", 0, kRw, Opening::Log, FsError::DeviceError, FsError::DeviceError},
