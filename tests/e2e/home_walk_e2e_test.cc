@@ -2,7 +2,8 @@
 // the home's files: a folder on the way swapped for a link, a host file
 // linked to a secret, a second name of the user file, the administrator's
 // own link at the user file, and logs the system keeps for appends only.
-// The home has mode 0777 and is not sticky. Needs root; skips without it.
+// The home has mode 0777 and is not sticky; a home kept by a group of node
+// users, sticky, works as a plain one. Needs root; skips without it.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "another_user.h"
 #include "e2e.h"
 
 namespace bbs::testing {
@@ -263,6 +265,48 @@ TEST_F(HomeWalk, ABatchFileThatMayNotBeWrittenIsTheOneNamed) {
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.errors, "/PreScan.bat: Permission denied")) << run.errors;
   EXPECT_FALSE(has(run.errors, "PreScan.new")) << run.errors;
+}
+
+// A home kept by a group of node users: sticky and group-writable, its
+// activity log made by whichever node's user wrote first. Tarvendo from
+// root's cron and Ruskelby run by a member of the group go as in a home of
+// mode 0755: the same screen, the same files, no other line on standard
+// error.
+TEST(GroupHome, StickyAndGroupWritableGoesAsAPlainHome) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a program as another user";
+  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  ReachablePrograms programs;
+  const std::string clock = " /usr/bin/env ASAN_OPTIONS=detect_leaks=0" + fixed_clock_words();
+  const std::string member = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups";
+  TempHome plain;
+  TempHome shared;
+  for (TempHome* home : {&plain, &shared}) {
+    home->build(parse_description(kLiveHost));
+    home->write("Activity.001", "before\r\n");
+  }
+  const std::string at = shared.path();
+  for (const char* name : {"", "/Data", "/Data/AllUsers.dat"})
+    ASSERT_EQ(chown((at + name).c_str(), 0, 65534), 0);
+  ASSERT_EQ(chmod(at.c_str(), 03775), 0);
+  ASSERT_EQ(chmod((at + "/Data").c_str(), 02775), 0);
+  ASSERT_EQ(chmod((at + "/Data/AllUsers.dat").c_str(), 0664), 0);
+  ASSERT_EQ(chown((at + "/Activity.001").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((at + "/Activity.001").c_str(), 0664), 0);
+
+  for (const std::string& program : {std::string(TARVENDO_PATH), std::string(RUSKELBY_PATH)}) {
+    SCOPED_TRACE(program);
+    bool cron = program == TARVENDO_PATH;
+    ProgramResult wanted =
+        run_redirected(plain, programs.of(program), "exec" + clock + " \"$0\" 1");
+    ProgramResult run = run_redirected(shared, programs.of(program),
+                                       (cron ? "exec" : member) + clock + " \"$0\" 1");
+    EXPECT_EQ(wanted.status, 0) << wanted.output << wanted.errors;
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors, wanted.errors);
+    EXPECT_EQ(run.output, wanted.output);
+  }
+  for (const char* name : {"PreScan.bat", "Activity.001", "Data/AllUsers.dat"})
+    EXPECT_EQ(shared.read(name), plain.read(name)) << name;
 }
 
 }  // namespace
