@@ -26,23 +26,7 @@ work=$(mktemp -d /tmp/examples-test.XXXXXX)
 chmod 0755 "$work"
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 && continue
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $tool is missing (the CI script must install it)" >&2
-      exit 1
-    fi
-    echo "SKIP: $tool is missing" >&2
-    exit 77
-  done
-}
+. "${0%/*}/checks.sh"
 
 need setpriv dosbox zcat logrotate
 if [ -z "$door" ] || [ ! -f "$door" ]; then
@@ -245,8 +229,4 @@ case $what in
   *) echo "unknown check: $what" >&2; exit 2 ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+end_of_checks
