@@ -215,6 +215,9 @@ Run run_once(Ground& ground, HostPlatform& host, const Scenario& scenario, const
   return run;
 }
 
+const std::string kHisBatchInPlace =
+    "PreScan.bat: a file of the other user that the run wrote or moved";
+
 // Every way the run broke the invariant, one line each.
 std::vector<std::string> breaches(Ground& ground, const Run& run) {
   std::vector<std::string> found;
@@ -265,8 +268,9 @@ std::vector<std::string> sweep_with_second_user() {
       for (const Swap& swap : kSwaps) {
         Run run = run_once(ground, host, scenario, &swap, static_cast<int>(n));
         std::vector<std::string> found = breaches(ground, run);
+        if (*swap.wins_before && call.rfind(swap.wins_before, 0) == 0)
+          std::erase(found, kHisBatchInPlace);
         if (found.empty()) continue;
-        if (*swap.wins_before && call.rfind(swap.wins_before, 0) == 0) continue;
         std::ostringstream message;
         message << scenario.name << ", before file call " << n << " of " << plain.calls.size()
                 << " (" << call << "), " << swap.label << " (status " << run.status << "):";
