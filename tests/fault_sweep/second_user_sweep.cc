@@ -245,6 +245,13 @@ std::vector<std::string> breaches(Ground& ground, const Run& run) {
   return found;
 }
 
+// Cron's mask for as long as the sweep lasts, so that what the run creates
+// is judged as it is laid in the field, whatever mask the test began with.
+struct CronMask {
+  mode_t before = umask(022);
+  ~CronMask() { umask(before); }
+};
+
 }  // namespace
 
 std::string second_user_missing() {
@@ -253,6 +260,7 @@ std::string second_user_missing() {
 }
 
 std::vector<std::string> sweep_with_second_user() {
+  CronMask mask;
   std::vector<std::string> failures;
   Ground ground;
   HostPlatform host;
