@@ -61,6 +61,9 @@ struct SystemAccount {
   FsError kind = FsError::None;  // None: no failure noted
   std::string path;
   std::string reason;
+  // How long the run waited for another program to let the file go before
+  // it gave up; 0 when it did not wait.
+  std::uint32_t waited_ms = 0;
 };
 
 // Paths are given as the programs form them: DOS style, backslashes as
@@ -114,6 +117,10 @@ class FileSystem {
   // The account of the latest failure that this file system or a file it
   // opened reported; kind None when the platform keeps none.
   virtual SystemAccount last_failure() { return {}; }
+  // How long a file that another program holds for a moment (a share mode,
+  // a byte-range lock, another run's lock on the batch file) is waited for
+  // before the call fails with ShareViolation.
+  virtual void wait_for_passing_locks(std::uint32_t milliseconds) { (void)milliseconds; }
 };
 
 struct CursorPosition {

@@ -443,7 +443,13 @@ FsError PosixFileSystem::open(std::string_view path, OpenAccess access, Opening 
   if (opening == Opening::NewBatch) {
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-    return open_new_batch(notes_, resolved.native.c_str(), file);
+    // Another run that holds the file is near its end: it is waited out.
+    std::uint32_t waited = 0;
+    FsError error = wait_out_passing_lock(
+        timer_, lock_wait_ms_,
+        [&] { return open_new_batch(notes_, resolved.native.c_str(), file); }, &waited);
+    if (error == FsError::ShareViolation) notes_.latest.waited_ms = waited;
+    return error;
   }
   Looked named = look_up(path);
   if (named.error != FsError::None) return notes_.unresolved({named.error, ""}, path);

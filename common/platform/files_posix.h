@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos_path.h"
+#include "passing_lock.h"
 #include "platform.h"
 
 namespace bbs {
@@ -37,9 +38,12 @@ class PosixFileSystem : public FileSystem {
   FsError remove(std::string_view path) override;
   FsError rename(std::string_view from, std::string_view to) override;
   SystemAccount last_failure() override { return notes_.latest; }
+  void wait_for_passing_locks(std::uint32_t milliseconds) override { lock_wait_ms_ = milliseconds; }
 
  private:
   FailureNotes notes_;
+  HostWaitTimer timer_;
+  std::uint32_t lock_wait_ms_ = kDefaultLockWaitMilliseconds;
 };
 
 }  // namespace bbs
