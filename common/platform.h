@@ -119,7 +119,7 @@ class FileSystem {
   virtual SystemAccount last_failure() { return {}; }
   // How long a file that another program holds for a moment (a share mode,
   // a byte-range lock, another run's lock on the batch file) is waited for
-  // before the call fails with ShareViolation.
+  // before the call fails with ShareViolation; not at all until this is said.
   virtual void wait_for_passing_locks(std::uint32_t milliseconds) { (void)milliseconds; }
 };
 

@@ -43,7 +43,7 @@ class PosixFileSystem : public FileSystem {
  private:
   FailureNotes notes_;
   HostWaitTimer timer_;
-  std::uint32_t lock_wait_ms_ = kDefaultLockWaitMilliseconds;
+  std::uint32_t lock_wait_ms_ = 0;  // until the run says how long
 };
 
 }  // namespace bbs
