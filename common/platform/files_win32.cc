@@ -12,6 +12,7 @@
 
 #include "errors_win32.h"
 #include "file_kind_win32.h"
+#include "owner_win32.h"
 #include "wide_path_win32.h"
 #include "win32_calls.h"
 
@@ -242,6 +243,15 @@ DWORD share_mode(Opening opening) {
 // again before the opening gives up.
 constexpr int kLooks = 16;
 
+// The user file stands in the home's Data folder: the home is the folder
+// two names up.
+std::wstring home_of_user_file(const std::wstring& name) {
+  std::size_t folder = name.find_last_of(L'\\');
+  if (folder == std::wstring::npos || folder == 0) return name;
+  std::size_t home = name.find_last_of(L'\\', folder - 1);
+  return name.substr(0, (home == std::wstring::npos ? folder : home) + 1);
+}
+
 // A number in wide digits, without the C library's wide printing, which
 // would bring imports the oldest Windows may lack.
 std::wstring decimal(DWORD number) {
@@ -353,6 +363,9 @@ FsError WindowsFileSystem::open_once(const std::string& native, OpenAccess acces
   if (FsError kind = opened_file_kind(type, info, opening); kind != FsError::None)
     return notes_.noted(kind, native,
                         "not a plain file of its own (a device, a pipe, a link or a second name)");
+  bool written = opening == Opening::Existing && access != OpenAccess::ReadOnly;
+  if (written && !owned_by_trusted_user(handle, home_of_user_file(name)))
+    return notes_.noted(FsError::AccessDenied, native, "the file belongs to another user");
   *file = std::move(opened);
   return FsError::None;
 }
