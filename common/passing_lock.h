@@ -31,11 +31,14 @@ class HostWaitTimer : public WaitTimer {
   std::uint64_t milliseconds() override;
   void pause(std::uint32_t milliseconds) override;
 
- private:
-  // Where a tick count that wraps is read from (Windows).
-  bool started_ = false;
-  std::uint32_t last_ = 0;
-  std::uint64_t elapsed_ = 0;
+  // Where a tick count that wraps is read from (Windows; the monotonic
+  // clock of POSIX needs none of it).
+  struct TickReadings {
+    bool started = false;
+    std::uint32_t last = 0;
+    std::uint64_t elapsed = 0;
+  };
+  TickReadings ticks;
 };
 
 // About ten seconds in all, unless the operator says otherwise.

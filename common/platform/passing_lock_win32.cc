@@ -10,13 +10,13 @@ namespace bbs {
 std::uint64_t HostWaitTimer::milliseconds() {
   DWORD now = GetTickCount();
   // Counted on from the first reading of this timer, across a wrap.
-  if (!started_) {
-    started_ = true;
-    last_ = now;
+  if (!ticks.started) {
+    ticks.started = true;
+    ticks.last = now;
   }
-  elapsed_ += static_cast<std::uint32_t>(now - last_);
-  last_ = now;
-  return elapsed_;
+  ticks.elapsed += static_cast<std::uint32_t>(now - ticks.last);
+  ticks.last = now;
+  return ticks.elapsed;
 }
 
 void HostWaitTimer::pause(std::uint32_t milliseconds) {
