@@ -66,6 +66,8 @@ std::uint8_t open_mode(OpenAccess access, Opening opening) {
 
 class DosFile : public FileHandle {
  public:
+  DosFile* next_open = nullptr;  // the file system's list of open files
+
   DosFile(DosFileSystem* files, dos::Handle handle, std::string path, Opening opening, bool created)
       : files_(files),
         handle_(handle),
@@ -149,7 +151,7 @@ class DosFile : public FileHandle {
     for (;;) {
       std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
       if (e == 0) {
-        holds_.push_back(hold);
+        if (hold_count_ < 4) holds_[hold_count_++] = hold;
         return FsError::None;
       }
       if (e == kInvalidFunction) return FsError::None;
@@ -198,8 +200,9 @@ class DosFile : public FileHandle {
 
   // DOS may keep a lock past the close of its file: each is freed first.
   void free_holds() {
-    for (const Hold& hold : holds_) dos::lock(handle_, hold.offset, hold.bytes, true);
-    holds_.clear();
+    for (int i = 0; i < hold_count_; ++i)
+      dos::lock(handle_, holds_[i].offset, holds_[i].bytes, true);
+    hold_count_ = 0;
   }
 
   FsError seek_to(std::uint64_t offset) {
@@ -233,7 +236,10 @@ class DosFile : public FileHandle {
   struct Hold {
     std::uint32_t offset, bytes;
   };
-  std::vector<Hold> holds_;
+  // A run holds one record of a file; a hold past these is still taken,
+  // and DOS frees it at the close.
+  Hold holds_[4];
+  int hold_count_ = 0;
 };
 
 FsError DosFileSystem::noted(std::uint16_t code, std::string_view path) {
@@ -246,12 +252,22 @@ FsError DosFileSystem::noted(FsError kind, std::string_view path, std::string re
   return kind;
 }
 
+void DosFileSystem::opened(DosFile* file) {
+  file->next_open = first_open_;
+  first_open_ = file;
+}
+
 void DosFileSystem::closed(DosFile* file) {
-  open_files_.erase(std::remove(open_files_.begin(), open_files_.end(), file), open_files_.end());
+  for (DosFile** link = &first_open_; *link; link = &(*link)->next_open) {
+    if (*link == file) {
+      *link = file->next_open;
+      return;
+    }
+  }
 }
 
 void DosFileSystem::end_of_run() {
-  for (DosFile* file : open_files_) file->abandon();
+  for (DosFile* file = first_open_; file; file = file->next_open) file->abandon();
 }
 
 // A log is made when absent and opened again shared; the batch file is made
@@ -320,7 +336,7 @@ FsError DosFileSystem::remove(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return noted(123, path);
   if (std::uint16_t e = dos::remove(resolved.native.c_str())) return noted(e, path);
-  for (DosFile* file : open_files_) file->name_gone(resolved.native);
+  for (DosFile* file = first_open_; file; file = file->next_open) file->name_gone(resolved.native);
   return FsError::None;
 }
 
@@ -329,7 +345,7 @@ FsError DosFileSystem::rename(std::string_view from, std::string_view to) {
   std::string source(from), target(to);
   if (std::uint16_t e = dos::remove(target.c_str()); e != 0 && e != 2) return noted(e, to);
   if (std::uint16_t e = dos::rename(source.c_str(), target.c_str())) return noted(e, from);
-  for (DosFile* file : open_files_) file->name_gone(source);
+  for (DosFile* file = first_open_; file; file = file->next_open) file->name_gone(source);
   return FsError::None;
 }
 

@@ -39,14 +39,16 @@ class DosFileSystem : public FileSystem {
   // For the files: failures noted, and the open ones listed.
   FsError noted(std::uint16_t code, std::string_view path);
   FsError noted(FsError kind, std::string_view path, std::string reason);
-  void opened(DosFile* file) { open_files_.push_back(file); }
+  void opened(DosFile* file);
   void closed(DosFile* file);
 
  private:
   FsError open_handle(const std::string& name, OpenAccess access, Opening opening,
                       dos::Handle* handle, bool* created);
   SystemAccount latest_;
-  std::vector<DosFile*> open_files_;
+  // A list through the files themselves (DosFile::next_open): no vector's
+  // code for one more kind of element in a segment of 64 KiB.
+  DosFile* first_open_ = nullptr;
 };
 
 }  // namespace bbs

@@ -1,6 +1,7 @@
 // The C library's arithmetic that the programs' numbers use: fabs, floor,
 // frexp, ldexp and, for the x87's extended precision, nearbyintl and floorl
-// (the C++ library's std::nearbyint and std::floor of long double), with abs.
+// (the C++ library's std::nearbyint and std::floor of long double), with abs,
+// toupper and tolower.
 // The x87 rounds to the nearest, ties to even, in its default mode.
 #include <cstdint>
 #include <cstring>
@@ -59,5 +60,9 @@ double frexp(double x, int* power) {
 
 int toupper(int c) {
   return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+int tolower(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 }

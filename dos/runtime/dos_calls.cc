@@ -5,15 +5,30 @@ namespace dos {
 
 namespace {
 
-template <int kVector>
-void interrupt(Registers& r) {
+// One copy of the registers' way in and out for the three vectors; the
+// vector is compared in memory, since every general register is taken.
+void interrupt(Registers& r, std::uint8_t vector) {
   std::uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
-  // Every general register is taken: the flags go through memory.
+  // The flags go through memory too.
   std::uint16_t flags;
-  asm volatile("int %[vector]\n\tpushfw\n\tpopw %[flags]"
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [flags] "=m"(flags)
-               : [vector] "i"(kVector)
-               : "memory", "cc");
+  asm volatile(
+      "cmpb $0x21, %[vector]\n\t"
+      "jne 1f\n\t"
+      "int $0x21\n\t"
+      "jmp 3f\n"
+      "1:\n\t"
+      "cmpb $0x10, %[vector]\n\t"
+      "jne 2f\n\t"
+      "int $0x10\n\t"
+      "jmp 3f\n"
+      "2:\n\t"
+      "int $0x16\n"
+      "3:\n\t"
+      "pushfw\n\t"
+      "popw %[flags]"
+      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di), [flags] "=m"(flags)
+      : [vector] "m"(vector)
+      : "memory", "cc");
   r = {ax, bx, cx, dx, si, di, (flags & 0x01) != 0, (flags & 0x40) != 0};
 }
 
@@ -32,13 +47,13 @@ std::uint16_t outcome(Registers& r, std::uint16_t* result = nullptr) {
 }  // namespace
 
 void call_dos(Registers& r) {
-  interrupt<0x21>(r);
+  interrupt(r, 0x21);
 }
 void call_video(Registers& r) {
-  interrupt<0x10>(r);
+  interrupt(r, 0x10);
 }
 void call_keyboard(Registers& r) {
-  interrupt<0x16>(r);
+  interrupt(r, 0x16);
 }
 
 std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle) {
