@@ -208,7 +208,18 @@ void press_key(wchar_t character) {
   WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
 }
 
-DWORD WINAPI press_key_later(void*) {
+// The key comes once the prompt shows, and a while after it: the run may be
+// slow to come to its wait (a loaded machine, Wine loading the window
+// calls), and a key before the wait is one typed ahead, rightly dropped.
+DWORD WINAPI press_key_after_the_prompt(void* buffer) {
+  const std::wstring prompt = L"Hit any key to return to system";
+  std::wstring screen(kRows * kColumns, L' ');
+  for (int tries = 0; tries < 400; ++tries) {
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(buffer, screen.data(), kRows * kColumns, COORD{0, 0}, &got);
+    if (screen.find(prompt) != std::wstring::npos) break;
+    Sleep(50);
+  }
   Sleep(1500);
   press_key(L'y');
   return 0;
@@ -223,7 +234,7 @@ TEST_F(RealConsole, TheFatalReportWaitsForOneFreshKey) {
   ASSERT_NE(batch, INVALID_HANDLE_VALUE);
   FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
   press_key(L'n');  // typed ahead: to be discarded
-  HANDLE presser = CreateThread(nullptr, 0, press_key_later, nullptr, 0, nullptr);
+  HANDLE presser = CreateThread(nullptr, 0, press_key_after_the_prompt, buffer_, 0, nullptr);
   ULONGLONG started = GetTickCount64();
   DWORD status = run(program, home, "1", 30);
   ULONGLONG waited = GetTickCount64() - started;
