@@ -90,14 +90,20 @@ class WindowsFile : public FileHandle {
     return FsError::None;
   }
 
+  // The offset of a read is set with the file pointer, not given in an
+  // OVERLAPPED record: a read with a record may owe a completion port its
+  // news, and Wine asks its server about that on every such read, a round
+  // trip that cost a scan of the user file more than the reading did.
   FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
                   std::size_t* got) override {
     *got = 0;
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN)) return notes_->last_error(native_);
     while (*got < count) {
-      OVERLAPPED where = at_offset(offset + *got);
       DWORD n = 0;
       DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
-      if (!ReadFile(handle_, data + *got, ask, &n, &where)) {
+      if (!ReadFile(handle_, data + *got, ask, &n, nullptr)) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
         return notes_->last_error(native_);
       }
