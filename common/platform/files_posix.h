@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class PosixFileSystem : public FileSystem {
   FsError remove(std::string_view path) override;
   FsError rename(std::string_view from, std::string_view to) override;
   SystemAccount last_failure() override { return notes_.latest; }
+  // In directory_trust_posix.cc.
+  std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                              std::string_view folder) override;
 
  private:
   FailureNotes notes_;
