@@ -128,6 +128,10 @@ class FileSystem {
     if (probe(path, &found) == FsError::None && !found.exists) return {};
     return {spelled(path)};
   }
+  // The home, as the start-up found it (HOMEPATH, a separator added): the
+  // names under it are reached from it, and its owner and device are the
+  // ones a user file to be written must share.
+  virtual void set_home(std::string_view home_path) { (void)home_path; }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {

@@ -174,7 +174,7 @@ TEST_F(FirstContact, ADryRunOpensNoFileForWriting) {
     ProcessOptions options;
     ProgramResult result = run_process(
         {"/bin/sh", "-c",
-         "exec strace -f -o \"$TRACE\" -e trace=%file,%desc \"$PROGRAM\" 1 --dry-run"},
+         "exec strace -f -y -o \"$TRACE\" -e trace=%file,%desc \"$PROGRAM\" 1 --dry-run"},
         {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "TRACE=" + trace,
          "PROGRAM=" + std::string(program), "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"},
         options);
