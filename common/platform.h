@@ -74,6 +74,9 @@ struct SystemAccount {
   FsError kind = FsError::None;  // None: no failure noted
   std::string path;
   std::string reason;
+  // How long the run waited for another program to let the file go before
+  // it gave up; 0 when it did not wait.
+  std::uint32_t waited_ms = 0;
 };
 
 // A directory in which a user other than the administrator and the user
@@ -153,6 +156,10 @@ class FileSystem {
     (void)folder;
     return std::nullopt;
   }
+  // How long a file that another program holds for a moment (a share mode,
+  // a byte-range lock, another run's lock on the batch file) is waited for
+  // before the call fails with ShareViolation; not at all until this is said.
+  virtual void wait_for_passing_locks(std::uint32_t milliseconds) { (void)milliseconds; }
 };
 
 struct CursorPosition {

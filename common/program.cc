@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "console_choice.h"
 #include "operator_note.h"
+#include "passing_lock.h"
 #include "program_options.h"
 #include "start_up.h"
 #include "stops.h"
@@ -24,6 +25,20 @@ void note_lost_screen_copy(Terminal& terminal, std::string_view program_name) {
                         std::string(failure_message(failure_of_transfer(error))));
 }
 
+// The operator's word for how long a passing lock is waited out.
+void set_lock_wait(const Platform& platform) {
+  std::uint32_t wait = kDefaultLockWaitMilliseconds;
+  if (std::optional<std::string> word = platform.environment->get(kLockWaitWord)) {
+    std::optional<std::uint32_t> asked = lock_wait_from_word(*word);
+    if (!asked)
+      end_run(kExitForeseenStop, std::string(kLockWaitWord) + "=\"" + printable_path(*word) +
+                                     "\" is not a whole number of seconds from 0 to " +
+                                     std::to_string(kLongestLockWaitSeconds));
+    wait = *asked;
+  }
+  platform.files->wait_for_passing_locks(wait);
+}
+
 }  // namespace
 
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
@@ -41,6 +56,7 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   std::unique_ptr<Console> console = make_console(*platform.terminal, options);
   int status = kExitNormal;
   try {
+    set_lock_wait(platform);
     RunContext context = build_run_context(texts, command_tail, platform, *console);
     flow(context);
   } catch (const RunEnded& ended) {

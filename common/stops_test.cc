@@ -111,6 +111,31 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "/srv/bbs/",
        "Permission denied: /srv/bbs/PreScan.new: "
        "another run is writing the batch file in this home (opening; 0007:0003)"},
+      {"another run held the batch file all through the wait",
+       {FsError::ShareViolation, "Z:\\bbs\\PRESCAN.NEW", "Sharing violation", 10000},
+       Failure::PermissionDenied,
+       {Site::BatchFile, Step::Open},
+       "1",
+       "Z:\\bbs\\",
+       "Permission denied: Z:\\bbs\\PRESCAN.NEW: another run is writing the batch file in "
+       "this home (still held after 10 s) (opening; 0007:0003)"},
+      {"another program holds the old batch",
+       {FsError::ShareViolation, "Z:\\bbs\\PreScan.bat",
+        "The process cannot access the file because it is being used by another process", 2000},
+       Failure::PermissionDenied,
+       {Site::BatchFile, Step::Open},
+       "1",
+       "Z:\\bbs\\",
+       "Permission denied: Z:\\bbs\\PreScan.bat: The process cannot access the file because it "
+       "is being used by another process (still held after 2 s) (opening; 0007:0003)"},
+      {"a refusal of the batch's folder is not another run's",
+       {FsError::ShareViolation, "/srv/bbs/OldPreScan.new", "Resource temporarily unavailable"},
+       Failure::PermissionDenied,
+       {Site::BatchFile, Step::Open},
+       "1",
+       "/srv/bbs/",
+       "Permission denied: /srv/bbs/OldPreScan.new: Resource temporarily unavailable "
+       "(opening; 0007:0003)"},
       {"a node number that is none",
        {},
        Failure::BadRecordNumber,
@@ -135,9 +160,13 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "/srv/b\x1b[2Jbs/",
        "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
        "directory (the existence test; 0003:0001)"},
-      {"a Windows path keeps its separators", {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat",
-       "Path not found"}, Failure::PathNotFound, {Site::ConferenceFile, Step::Test}, "1",
-       "Z:\\bbs\\", "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
+      {"a Windows path keeps its separators",
+       {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat", "Path not found"},
+       Failure::PathNotFound,
+       {Site::ConferenceFile, Step::Test},
+       "1",
+       "Z:\\bbs\\",
+       "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
        "test; 0003:0001)"},
   };
   for (const AccountCase& c : cases) {

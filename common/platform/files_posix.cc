@@ -602,7 +602,12 @@ FsError PosixFileSystem::open(std::string_view path, OpenAccess access, Opening 
   if (opening == Opening::NewBatch) {
     Place place = walk_.find(path);
     if (place.failure != 0) return notes_.unreached(place);
-    return open_new_batch(notes_, walk_, place, file);
+    // Another run that holds the file is near its end: it is waited out.
+    std::uint32_t waited = 0;
+    FsError error = wait_out_passing_lock(
+        timer_, lock_wait_ms_, [&] { return open_new_batch(notes_, walk_, place, file); }, &waited);
+    if (error == FsError::ShareViolation) notes_.latest.waited_ms = waited;
+    return error;
   }
   FsError error = open_for_writing(notes_, walk_, look_up(walk_, path), access, opening, &opened);
   refused_path_ = error == FsError::AccessDenied ? std::string(path) : std::string();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos_path.h"
+#include "passing_lock.h"
 #include "platform.h"
 #include "walk_posix.h"
 
@@ -47,8 +48,12 @@ class PosixFileSystem : public FileSystem {
   std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
                                                               std::string_view folder) override;
 
+  void wait_for_passing_locks(std::uint32_t milliseconds) override { lock_wait_ms_ = milliseconds; }
+
  private:
   FailureNotes notes_;
+  HostWaitTimer timer_;
+  std::uint32_t lock_wait_ms_ = 0;  // until the run says how long
   FolderWalk walk_;
   // Why the latest opening for writing was refused, for the read-only
   // opening of the same name that may follow it.

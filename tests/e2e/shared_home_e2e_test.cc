@@ -491,6 +491,32 @@ TEST_F(SharedHome, CallsInterruptedBySignalsAreMadeAgain) {
   }
 }
 
+// A move into place that the system refuses takes the run's activity line
+// back: neither a batch nor a line that claims one, the older entries kept.
+TEST_F(SharedHome, AFailedMoveIntoPlaceLeavesNeitherABatchNorALine) {
+  for (const char* before : {"", "      * PRESCAN Status Changed to `NO'\r\n"}) {
+    home.write("PreScan.bat", "old\r\n");
+    home.remove("Activity.001");
+    if (*before) home.write("Activity.001", before);
+    std::string calls = "rename,renameat,renameat2";
+    ProgramResult run = run_wrapped(
+        home, TARVENDO_PATH, "true",
+        // The move into place is the run's one rename; it names
+        // PreScan.new relative to the home's folder, which -P
+        // cannot match.
+        "strace -f -o /dev/null -e trace=" + calls + " -e inject=" + calls + ":error=EACCES");
+    EXPECT_EQ(run.status, 3) << run.output << run.errors;
+    EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0007"))
+        << run.output;
+    EXPECT_FALSE(home.exists("PreScan.bat"));
+    EXPECT_FALSE(home.exists("PreScan.new"));
+    if (*before)
+      EXPECT_EQ(home.read("Activity.001"), before);
+    else
+      EXPECT_FALSE(home.exists("Activity.001"));
+  }
+}
+
 // The stop and continue handlers restart the calls they cut short.
 TEST_F(SharedHome, StopAndContinueHandlersRestartCalls) {
   ProgramResult run = run_wrapped(home, TARVENDO_PATH, "cd " + shell_word(home.path()),
