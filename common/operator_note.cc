@@ -8,6 +8,10 @@ namespace bbs {
 
 void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
   if (terminal.output_is_terminal()) return;
+  tell_operator(terminal, program_name, text);
+}
+
+void tell_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
   std::string line;
   for (char c : program_name) line += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   line += ": ";
@@ -17,6 +21,14 @@ void note_for_operator(Terminal& terminal, std::string_view program_name, std::s
 
 void note_for_operator(const RunContext& context, std::string_view text) {
   note_for_operator(*context.platform.terminal, context.program_name, text);
+}
+
+void warn_operator(const RunContext& context, std::string text) {
+  if (context.report) {
+    context.report->notes.push_back(std::move(text));
+    return;
+  }
+  note_for_operator(context, text);
 }
 
 namespace {

@@ -38,7 +38,10 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
   ASSERT_GE(at_key.size(), prompt.size());
   EXPECT_EQ(at_key.substr(at_key.size() - prompt.size()), prompt);
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
-  EXPECT_EQ(host.terminal.errors, "") << "the screen says it already";
+  // The operator's line comes after the key, below the screen.
+  EXPECT_EQ(host.terminal.errors_at_key, "");
+  EXPECT_EQ(host.terminal.errors,
+            "ruskelby: Path not found (ConfDesc.dat, the existence test; 0003:0001)\n");
 }
 
 TEST(UnforeseenFailure, RedirectedDoesNotWait) {
@@ -120,9 +123,13 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "/srv/b\x1b[2Jbs/",
        "Path not found: /srv/b\\x1B[2Jbs/ConfDesc.dat: No such file or "
        "directory (the existence test; 0003:0001)"},
-      {"a Windows path keeps its separators", {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat",
-       "Path not found"}, Failure::PathNotFound, {Site::ConferenceFile, Step::Test}, "1",
-       "Z:\\bbs\\", "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
+      {"a Windows path keeps its separators",
+       {FsError::PathNotFound, "Z:\\bbs\\ConfDesc.dat", "Path not found"},
+       Failure::PathNotFound,
+       {Site::ConferenceFile, Step::Test},
+       "1",
+       "Z:\\bbs\\",
+       "Path not found: Z:\\bbs\\ConfDesc.dat: Path not found (the existence "
        "test; 0003:0001)"},
   };
   for (const AccountCase& c : cases) {

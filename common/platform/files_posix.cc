@@ -19,9 +19,6 @@
 
 namespace bbs {
 
-namespace {
-
-// The path as the system sees it from the run's working directory.
 std::string absolute_path(const std::string& native) {
   if (!native.empty() && native[0] == '/') return native;
   char* directory = getcwd(nullptr, 0);
@@ -31,8 +28,6 @@ std::string absolute_path(const std::string& native) {
   if (whole.back() != '/') whole += '/';
   return whole + native;
 }
-
-}  // namespace
 
 FsError FailureNotes::noted(FsError kind, const std::string& native, const char* reason) {
   latest = SystemAccount{kind, absolute_path(native), reason};
@@ -214,8 +209,9 @@ class PosixFile : public FileHandle {
     if (named.failure != 0) return named.failure == ENOENT ? FsError::None : failed(named.failure);
     const struct stat& old = named.info;
     if (!S_ISREG(old.st_mode)) return FsError::None;
+    // The refusal names the old batch, the file the run may not write.
     if (faccessat(AT_FDCWD, named.native.c_str(), W_OK, AT_EACCESS) != 0)
-      return errno == ENOENT ? FsError::None : failed(errno);
+      return errno == ENOENT ? FsError::None : notes_->noted(errno, named.native);
     if (!trusted_owner(old.st_uid)) return FsError::None;
     // Where the run may not give the file that group, it keeps its own.
     retried([&] { return fchown(fd_, static_cast<uid_t>(-1), old.st_gid); });

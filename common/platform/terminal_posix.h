@@ -30,6 +30,8 @@ class PosixTerminal : public Terminal {
   void wait_for_key() override;
   bool plain_line(StandardStream stream, std::string_view text) override;
   bool takes_escapes() override;
+  bool error_is_journal() override;  // in system_log_posix.cc
+  void system_log(std::string_view program_name, std::string_view line) override;  // the same
   void set_interrupt_cleanup(std::string_view bytes) override;
   void set_resume(std::string_view bytes) override;
 

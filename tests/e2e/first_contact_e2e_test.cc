@@ -75,10 +75,12 @@ TEST_F(FirstContact, AWordThatIsNoOptionIsRefusedAndTouchesNothing) {
       EXPECT_EQ(result.status, 2) << short_name(program) << " " << words;
       EXPECT_NE(result.output.find("Correct Syntax is:\r\n"), std::string::npos) << words;
       std::string word = args[0][0] == '-' ? args[0] : args[1];
-      EXPECT_EQ(result.errors, short_name(program) + ": \"" + word +
-                                   "\" is not an option: the options are --dry-run, --help "
-                                   "and --version\n")
-          << words;
+      // An option that must stand alone is told so, not called none.
+      std::string why = word == "--help" || word == "--version"
+                            ? " must be the only word: " + short_name(program) + " " + word
+                            : " is not an option: the options are --dry-run, --verbose, "
+                              "--syslog, --help (-h), --version and --";
+      EXPECT_EQ(result.errors, short_name(program) + ": \"" + word + "\"" + why + "\n") << words;
       EXPECT_EQ(tree_of(home.path()), before) << short_name(program) << " " << words;
     }
   }
@@ -159,8 +161,8 @@ TEST_F(FirstContact, AStopInADryRunIsNotLogged) {
     ProgramResult result = run(program, {"--dry-run", "1"}, home.homepath());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(alert("*** ALLUSER.DAT Not Found! ***")), std::string::npos);
-    EXPECT_EQ(result.errors,
-              short_name(program) + ": ALLUSER.DAT Not Found! (dry run: not noted in Error.log)\n");
+    EXPECT_EQ(result.errors, short_name(program) + ": ALLUSER.DAT Not Found!: " + home.path() +
+                                 "/Data/AllUsers.dat: missing (dry run: not noted in Error.log)\n");
     EXPECT_EQ(tree_of(home.path()), before);
   }
 }
