@@ -50,7 +50,7 @@ ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site s
 
 void ByteFile::fail(Failure failure, Step step) {
   handle_.reset();
-  unforeseen_failure_stop(*context_, failure, {site_, step});
+  unforeseen_failure_stop(*context_, failure, {site_, step}, path_);
 }
 
 std::uint64_t ByteFile::size() {

@@ -180,6 +180,8 @@ class Terminal {
   // The first failure of writing standard output (a full disk, /dev/full);
   // None while every byte got there.
   virtual FsError output_error() { return FsError::None; }
+  // That failure in the system's words ("Broken pipe"); empty when none.
+  virtual std::string output_error_reason() { return {}; }
   // Asks the terminal where its cursor stands; nothing when it does not say.
   virtual std::optional<CursorPosition> cursor_position() = 0;
   // Writes bytes to standard output as they are. When it is not a terminal

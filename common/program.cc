@@ -19,9 +19,12 @@ void note_lost_screen_copy(Terminal& terminal, std::string_view program_name) {
   terminal.flush();
   FsError error = terminal.output_error();
   if (error == FsError::None) return;
+  // The system's words tell a closed pipe from a full disk.
+  std::string reason = terminal.output_error_reason();
   note_for_operator(terminal, program_name,
                     std::string("the screen copy could not be written to standard output: ") +
-                        std::string(failure_message(failure_of_transfer(error))));
+                        std::string(failure_message(failure_of_transfer(error))) +
+                        (reason.empty() ? "" : ": " + reason));
 }
 
 // The end of the run told on standard error, once the screen is done: the

@@ -72,6 +72,7 @@ struct AccountCase {
   const char* node_id;
   const char* home_path;
   const char* line;
+  const char* path = "";  // the file, for a failure no system call reported
 };
 
 TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
@@ -91,6 +92,15 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "1",
        "/srv/bbs/",
        "Disk full (Data\\AllUsers.dat, writing; 0004:0006)"},
+      {"a short write of a known file names it",
+       {FsError::AccessDenied, "/srv/bbs/x", "Permission denied"},
+       Failure::DiskFull,
+       {Site::ActivityLog, Step::Write},
+       "1",
+       "/srv/bbs/",
+       "Disk full: /srv/bbs/Activity.001: the write was cut short (no room left, or the file "
+       "size limit) (writing; 0002:0006)",
+       "/srv/bbs/Activity.001"},
       {"another run holds the batch file",
        {FsError::ShareViolation, "/srv/bbs/PreScan.new", "Resource temporarily unavailable"},
        Failure::PermissionDenied,
@@ -141,7 +151,7 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
     context.platform.files = &files;
     context.node_id = c.node_id;
     context.home_path = c.home_path;
-    EXPECT_EQ(failure_account(context, c.failure, c.location), c.line) << c.what;
+    EXPECT_EQ(failure_account(context, c.failure, c.location, c.path), c.line) << c.what;
   }
 }
 

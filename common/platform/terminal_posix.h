@@ -27,6 +27,7 @@ class PosixTerminal : public Terminal {
   void flush() override;
   bool in_foreground() override;
   FsError output_error() override { return output_error_; }
+  std::string output_error_reason() override;
   void wait_for_key() override;
   bool plain_line(StandardStream stream, std::string_view text) override;
   bool takes_escapes() override;
@@ -43,6 +44,7 @@ class PosixTerminal : public Terminal {
 
   void note(int error);
   FsError output_error_ = FsError::None;
+  int output_error_code_ = 0;
 
   void drain_late_reply();
 
