@@ -10,6 +10,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS tarvendo ruskelby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The runner of the batch file in DOSBox goes beside them, as a program of the
+# package that its updates reach, under a name that no other package takes.
+if(UNIX)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/operator/prescan-run-dos
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Installed programs resolve their symbols at start and keep the relocation
 # table read-only, as the distribution's own programs do.
@@ -41,7 +47,9 @@ if(UNIX)
   find_program(BBS_GZIP gzip)
   set(bbs_man_stage ${CMAKE_BINARY_DIR}/man)
   set(bbs_man_pages)
-  foreach(program tarvendo ruskelby)
+  set(bbs_man_sources)
+  foreach(program tarvendo ruskelby prescan-run-dos)
+    list(APPEND bbs_man_sources ${PROJECT_SOURCE_DIR}/docs/man/${program}.1.in)
     set(page ${bbs_man_stage}/${program}.1)
     if(BBS_GZIP)
       string(APPEND page .gz)
@@ -49,7 +57,7 @@ if(UNIX)
     list(APPEND bbs_man_pages ${page})
   endforeach()
   install(CODE "
-    set(BBS_MAN_SOURCES \"${PROJECT_SOURCE_DIR}/docs/man/tarvendo.1.in;${PROJECT_SOURCE_DIR}/docs/man/ruskelby.1.in\")
+    set(BBS_MAN_SOURCES \"${bbs_man_sources}\")
     set(BBS_MAN_STAGE \"${bbs_man_stage}\")
     set(BBS_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(BBS_INSTALL_DOCDIR \"${bbs_docdir}\")
@@ -62,7 +70,7 @@ if(UNIX)
   set(bbs_examples_stage ${CMAKE_BINARY_DIR}/examples)
   set(bbs_example_texts README crontab logrotate tarvendo@.service tarvendo@.timer)
   set(bbs_example_sources)
-  foreach(name ${bbs_example_texts} run-dos)
+  foreach(name ${bbs_example_texts})
     list(APPEND bbs_example_sources ${bbs_examples_source}/${name})
   endforeach()
   install(CODE "
@@ -73,5 +81,4 @@ if(UNIX)
     include(\"${PROJECT_SOURCE_DIR}/cmake/write_examples.cmake\")")
   list(TRANSFORM bbs_example_texts PREPEND ${bbs_examples_stage}/)
   install(FILES ${bbs_example_texts} DESTINATION ${bbs_docdir}/examples)
-  install(PROGRAMS ${bbs_examples_stage}/run-dos DESTINATION ${bbs_docdir}/examples)
 endif()

@@ -8,11 +8,12 @@ foreach(dir BINDIR DOCDIR)
     set(bbs_${dir} "${CMAKE_INSTALL_PREFIX}/${BBS_INSTALL_${dir}}")
   endif()
 endforeach()
-# Cron's own search path already holds the system's directories.
-if(bbs_BINDIR STREQUAL "/usr/bin" OR bbs_BINDIR STREQUAL "/bin")
-  set(bbs_CRON_PATH "/usr/bin:/bin")
-else()
-  set(bbs_CRON_PATH "${bbs_BINDIR}:/usr/bin:/bin")
+# A crontab's search path: the programs' directory, then the one where the
+# operator's own commands (the door's, the emulator's) are put, then the
+# system's, which are cron's own.
+set(bbs_CRON_PATH "/usr/local/bin:/usr/bin:/bin")
+if(NOT bbs_BINDIR MATCHES "^(/usr/local/bin|/usr/bin|/bin)$")
+  set(bbs_CRON_PATH "${bbs_BINDIR}:${bbs_CRON_PATH}")
 endif()
 
 # Only these are filled in: the texts' own @WORDS@, the names of the user

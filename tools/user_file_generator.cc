@@ -39,6 +39,11 @@ std::string user_name(std::uint64_t record, std::size_t length) {
   return std::string("User ") + digits;
 }
 
+std::uint64_t node_caller(const UserFilePlan& plan, std::uint64_t node) {
+  if (node <= plan.callers.size() && plan.callers[node - 1] != 0) return plan.callers[node - 1];
+  return plan.users - (node - 1);
+}
+
 std::uint8_t filler_byte(std::uint64_t offset) {
   return static_cast<std::uint8_t>(0x80 + offset % 97);
 }
@@ -79,11 +84,14 @@ bool write_bbs_home(const std::string& home, const UserFilePlan& plan, std::stri
 
   std::string conferences(kConferenceFileBytes, '\0');
   fill(conferences, 0);
-  std::string nodes(2 * kNodeRecordLength, '\0');
+  // Record 0 stands before node 1, as in the BBS's own file.
+  std::string nodes((plan.nodes + 1) * kNodeRecordLength, '\0');
   fill(nodes, 0);
-  std::uint64_t caller = plan.caller == 0 ? plan.users : plan.caller;
-  put_field(nodes, kNodeRecordLength + 15, user_name(caller, plan.name_length));
-  put_field(nodes, kNodeRecordLength + 41, "Far Away");
+  for (std::uint64_t node = 1; node <= plan.nodes; ++node) {
+    std::uint64_t at = node * kNodeRecordLength;
+    put_field(nodes, at + 15, user_name(node_caller(plan, node), plan.name_length));
+    put_field(nodes, at + 41, "Far Away");
+  }
   if (!write_file(root / "ConfDesc.dat", conferences, error) ||
       !write_file(root / "NodeInfo.dat", nodes, error))
     return false;

@@ -1,7 +1,8 @@
 // Host files of a BBS with many users, written as they stream out so that a
 // user file of any size costs no memory: ten conferences (records of 880
-// bytes), user k named "User " and k in six digits, and the caller on node 1
-// the last user. For measuring the programs and for the large-file tests.
+// bytes), user k named "User " and k in six digits, and a caller on each node,
+// the last user on node 1. For measuring the programs, for the large-file
+// tests and for trying the programs on a home of many nodes.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,16 @@ struct UserFilePlan {
   // The length of every name (at least 11): "User " and the record number
   // in as many digits as fill it.
   std::size_t name_length = 11;
-  // The record of the caller on node 1; 0 for the last.
-  std::uint64_t caller = 0;
+  // The nodes of NodeInfo.dat, each with a caller on line.
+  std::uint64_t nodes = 1;
+  // callers[k - 1] is the record of the caller on node k. A node past the
+  // list, or given 0, has the last users in turn: node 1 the last, node 2
+  // the one before it.
+  std::vector<std::uint64_t> callers;
 };
+
+// The record of the caller on `node` (1 to plan.nodes).
+std::uint64_t node_caller(const UserFilePlan& plan, std::uint64_t node);
 
 // "User " and the record number in six digits, or in as many as make a
 // name of `length` bytes.

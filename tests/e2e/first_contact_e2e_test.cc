@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "another_user.h"
 #include "e2e.h"
 
 namespace bbs::testing {
@@ -214,7 +215,8 @@ TEST_F(FirstContact, AHomePathThatNamesNoDirectoryWritesNothingAnywhere) {
 // Run as another user, who may not read the user file: the file by its
 // absolute path and the system's own reason.
 TEST_F(FirstContact, AnUnreadableUserFileIsNamedWithTheSystemsReason) {
-  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  ReachablePrograms programs;
   chmod(home.path().c_str(), 0755);
   chmod((home.path() + "/Data").c_str(), 0755);
   chmod((home.path() + "/ConfDesc.dat").c_str(), 0644);
@@ -223,7 +225,8 @@ TEST_F(FirstContact, AnUnreadableUserFileIsNamedWithTheSystemsReason) {
   for (const char* program : kPrograms) {
     ProcessOptions options;
     ProgramResult result = run_process(
-        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program, "1"},
+        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", programs.of(program),
+         "1"},
         {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
         ProcessOptions{true, false, ""});
     EXPECT_EQ(result.status, 3) << result.output;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "another_user.h"
 #include "e2e.h"
 #include "platform.h"
 
@@ -68,12 +69,15 @@ class SharedHome : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to plant files as another user";
+    if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
     home.build(parse_description(kLiveHost));
     ASSERT_EQ(chmod(home.path().c_str(), 0777), 0);
   }
   std::string at(const std::string& name) const { return home.path() + "/" + name; }
 
   TempHome home;
+  // The programs as another user runs them.
+  ReachablePrograms programs;
 };
 
 // 1: the batch text went into the file the link named, the user file wiped.
@@ -165,7 +169,8 @@ TEST_F(SharedHome, APlantedBatchFileThatCannotBeRemovedStopsTheRun) {
   ASSERT_EQ(chmod(home.path().c_str(), 01777), 0);
   home.write("PreScan.bat", "old\r\n");
   ASSERT_TRUE(as_nobody("printf 'echo pwned\\r\\n' >" + shell_word(at("PreScan.new"))));
-  ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true",
+  if (std::string why = another_user_missing("daemon"); !why.empty()) GTEST_SKIP() << why;
+  ProgramResult run = run_wrapped(home, programs.of(TARVENDO_PATH), "true",
                                   "setpriv --reuid=daemon --regid=daemon --clear-groups");
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0003"))
@@ -388,7 +393,7 @@ TEST_F(SharedHome, ABatchFileTheRunMayNotWriteStopsItAndStays) {
   home.write("PreScan.bat", "old\r\n");
   ASSERT_EQ(chown(at("PreScan.bat").c_str(), kNobody, 0), 0);
   ASSERT_EQ(chmod(at("PreScan.bat").c_str(), 0444), 0);
-  ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true", kAsNobody);
+  ProgramResult run = run_wrapped(home, programs.of(TARVENDO_PATH), "true", kAsNobody);
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0003"))
       << run.output;

@@ -79,22 +79,28 @@ pages_keep_field_names() {
 check_examples() {
   docdir=$1 bindir=$2 root=${3:-}
   examples=$docdir/examples
-  for file in README crontab logrotate tarvendo@.service tarvendo@.timer run-dos; do
+  for file in README crontab logrotate tarvendo@.service tarvendo@.timer; do
     [ -f "$examples/$file" ] || fail "$examples/$file is not installed"
   done
-  [ -x "$examples/run-dos" ] || fail "$examples/run-dos is not executable"
+  # The runner of the batch file is a program of the package, not a copy.
+  [ -e "$examples/run-dos" ] && fail "$examples/run-dos is installed beside the program"
+  [ -x "$root$bindir/prescan-run-dos" ] || fail "$bindir/prescan-run-dos is not installed"
   if grep -n '@BBS_[A-Z_]*@\|/usr/local/bin/tarvendo' "$examples"/* >"$work/stray"; then
     fail "the examples in $examples keep a placeholder or name another directory:"
     cat "$work/stray" >&2
   fi
   grep -qF "$bindir/tarvendo 1 " "$examples/tarvendo@.service" ||
     fail "tarvendo@.service does not call $bindir/tarvendo"
+  grep -qF "exec $bindir/prescan-run-dos " "$examples/tarvendo@.service" ||
+    fail "tarvendo@.service does not call $bindir/prescan-run-dos"
+  grep -q '^TimeoutStartSec=' "$examples/tarvendo@.service" ||
+    fail "tarvendo@.service has no start timeout"
 
   units=$work/units-$(basename "$bindir")
   mkdir -p "$units"
   cp "$examples/tarvendo@.service" "$examples/tarvendo@.timer" "$units/"
   # The units run the installed program; its page is the timer's documentation.
-  sed -i "s|$bindir/tarvendo|$root$bindir/tarvendo|" "$units/tarvendo@.service"
+  sed -i "s|$bindir/|$root$bindir/|g" "$units/tarvendo@.service"
   MANPATH=$docdir/../../man systemd-analyze verify \
     "$units/tarvendo@srv-bbs.service" "$units/tarvendo@srv-bbs.timer" >"$work/units.log" 2>&1 ||
     { cat "$work/units.log" >&2; fail "systemd-analyze does not pass the units in $examples"; }
@@ -105,8 +111,13 @@ check_examples() {
   printf '      * PRESCAN Status Changed to `PM'"'"'\r\n' >"$home/Activity.001"
   printf -- '-----\r\n09:15 Tarvendo Version 1.2 on 24-02-93\r\n' >"$home/Error.log"
   printf 'old\r\n' >"$home/Activity.001.1"
+  # A second node's log and an error log as DOS spells them.
+  printf '      * PRESCAN Status Changed to `AM'"'"'\r\n' >"$home/ACTIVITY.002"
+  printf -- '-----\r\n12:05 Tarvendo\r\n' >"$home/ERROR.LOG"
   cp "$home/Activity.001" "$work/activity.before"
   cp "$home/Error.log" "$work/error.before"
+  cp "$home/ACTIVITY.002" "$work/dos-activity.before"
+  cp "$home/ERROR.LOG" "$work/dos-error.before"
   sed "s|/srv/bbs|$home|g" "$examples/logrotate" >"$work/logrotate.conf"
   chmod 644 "$work/logrotate.conf"
   logrotate -d -s "$work/logrotate.state" "$work/logrotate.conf" >"$work/logrotate.log" 2>&1 ||
@@ -118,6 +129,10 @@ check_examples() {
     fail "the rotated activity log is not the log as it was, CR LF and all"
   cmp -s "$work/error.before" "$home/Error.log.1" ||
     fail "the rotated Error.log is not the log as it was"
+  cmp -s "$work/dos-activity.before" "$home/ACTIVITY.002.1" ||
+    fail "the activity log named ACTIVITY.002 was not rotated"
+  cmp -s "$work/dos-error.before" "$home/ERROR.LOG.1" ||
+    fail "the error log named ERROR.LOG was not rotated"
   [ "$(cat "$home/Activity.001.2")" = "$(printf 'old\r')" ] ||
     fail "an earlier rotation was not kept as the second"
   [ -e "$home/Activity.001.1.1" ] && fail "logrotate rotated a rotated log"
@@ -131,7 +146,7 @@ check_install() {
   "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
     { cat "$work/install.log" >&2; fail "cmake --install failed"; return; }
 
-  for program in tarvendo ruskelby; do
+  for program in tarvendo ruskelby prescan-run-dos; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
     page=$prefix/share/man/man1/$program.1.gz
     [ -f "$page" ] || { fail "share/man/man1/$program.1.gz is not installed"; continue; }
@@ -186,18 +201,19 @@ check_install() {
 
 # The examples of the installed pages call the programs where they are: the
 # node's call of Ruskelby by its full path, the crontab's PATH with their
-# directory (cron's own PATH has the system's directories).
+# directory and /usr/local/bin, where the operator's own commands go, before
+# cron's own PATH, which has the system's directories.
 pages_name_bindir() {
   mandir=$1 bindir=$2
   case $bindir in
-    /usr/bin | /bin) cron_path=/usr/bin:/bin ;;
-    *) cron_path=$bindir:/usr/bin:/bin ;;
+    /usr/local/bin | /usr/bin | /bin) cron_path=/usr/local/bin:/usr/bin:/bin ;;
+    *) cron_path=$bindir:/usr/local/bin:/usr/bin:/bin ;;
   esac
   call=$(zcat "$mandir/ruskelby.1.gz" | sed -n 's/^UNIX .* \([^ ]*\) 1$/\1/p')
   [ "$call" = "$bindir/ruskelby" ] || fail "ruskelby.1 calls '$call', not $bindir/ruskelby"
   path=$(zcat "$mandir/tarvendo.1.gz" | sed -n 's/^PATH=//p')
   [ "$path" = "$cron_path" ] || fail "tarvendo.1's crontab has PATH=$path, not $cron_path"
-  if zcat "$mandir"/*.gz | grep -n '/usr/local\|@BBS_[A-Z_]*@' >"$work/stray"; then
+  if zcat "$mandir"/*.gz | grep -v '^PATH=' | grep -n '/usr/local\|@BBS_[A-Z_]*@' >"$work/stray"; then
     fail "the pages in $mandir name another directory or keep a placeholder:"
     cat "$work/stray" >&2
   fi
@@ -223,9 +239,10 @@ check_stripped_install() {
 }
 
 # The crontab line of the README and of the installed manual page, run as
-# cron would on copies of the sample BBS, with run-dos standing in for the
-# emulator: it must run the batch file after a normal end that left one, and
-# only then, whatever the case of its name.
+# cron would on copies of the sample BBS, with a stand-in for prescan-run-dos:
+# it must run the batch file after a normal end that left one, and only then,
+# whatever the case of its name; end with 0 when nobody asked; and keep the
+# screen copy private, outside the home.
 crontab_job() {
   grep -E '^ *[0-9*][0-9,*/-]* [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ [0-9,*/-]+ ' "$1" |
     sed -E 's/\\-/-/g; s/^ *([^ ]+ +){5}//'
@@ -234,8 +251,10 @@ crontab_job() {
 check_crontab() {
   prefix=$1
   mkdir -p "$work/stub"
-  printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/run-dos.calls" >"$work/stub/run-dos"
-  chmod 755 "$work/stub/run-dos"
+  # prescan-run-dos as the crontab finds it: the stand-in's place comes first.
+  printf '#!/bin/sh\necho "$@" >>"%s"\nexit "${RUN_DOS_STATUS:-0}"\n' "$work/run-dos.calls" \
+    >"$work/stub/prescan-run-dos"
+  chmod 755 "$work/stub/prescan-run-dos"
   zcat "$prefix/share/man/man1/tarvendo.1.gz" >"$work/tarvendo.1"
   for document in "$source/README.md" "$work/tarvendo.1" \
                   "$prefix/share/doc/prescan-tools/examples/crontab"; do
@@ -268,30 +287,52 @@ cron_home() {
 check_crontab_job() {
   prefix=$1 job=$2 document=$3
   # setup: the names of the home, the change made to it, the batch file that
-  # run-dos must be called on ("-": not called)
-  for setup in 'own:requests:PreScan.bat' 'own:nobody-asked:-' 'own:stop:-' \
-               'dos:requests:PRESCAN.BAT' 'dos:nobody-asked:-' 'dos:stop:-'; do
+  # prescan-run-dos must be called on ("-": not called), the status the line
+  # must end with ("stop": any but 0)
+  for setup in 'own:requests:PreScan.bat:0' 'own:nobody-asked:-:0' 'own:stop:-:stop' \
+               'own:door-fails:PreScan.bat:1' \
+               'dos:requests:PRESCAN.BAT:0' 'dos:nobody-asked:-:0' 'dos:stop:-:stop'; do
     names=${setup%%:*} rest=${setup#*:}
-    name=${rest%%:*} called=${rest#*:}
+    name=${rest%%:*} rest=${rest#*:}
+    called=${rest%%:*} expected=${rest#*:}
     home=$work/cron-$document-$names-$name
+    logs=$work/cron-logs-$document-$names-$name
     cron_home "$home" "$names"
+    mkdir -m 0700 "$logs"
     users=$(find "$home" -iname allusers.dat)
+    run_dos_status=0
     case $name in
       nobody-asked) head -c 100 "$source/examples/sample-bbs/Data/AllUsers.dat" >"$users" ;;
       stop) find "$home" -maxdepth 1 -iname confdesc.dat -exec rm {} + ;;
+      door-fails) run_dos_status=1 ;;
     esac
     rm -f "$work/run-dos.calls"
-    command=$(printf '%s\n' "$job" | sed "s|/srv/bbs|$home|g")
-    env -i WCNODEID=1 HOMEPATH="$home/" PATH="$prefix/bin:$work/stub:/usr/bin:/bin" \
-      faketime '2026-03-02 00:05:00' sh -c "$command" </dev/null >/dev/null 2>&1 || true
+    command=$(printf '%s\n' "$job" | sed "s|/srv/bbs|$home|g; s|/var/log/prescan-tools|$logs|g")
+    status=0
+    env -i WCNODEID=1 HOMEPATH="$home/" PATH="$work/stub:$prefix/bin:/usr/bin:/bin" \
+      RUN_DOS_STATUS=$run_dos_status \
+      faketime '2026-03-02 00:05:00' sh -c "$command" </dev/null >/dev/null 2>&1 || status=$?
     label="$document, $names names, $name"
+    case $expected in
+      stop) [ "$status" -ne 0 ] || fail "crontab line of $label ended with status 0" ;;
+      *) [ "$status" -eq "$expected" ] ||
+           fail "crontab line of $label ended with status $status, not $expected" ;;
+    esac
     if [ "$called" != - ]; then
       [ "$(cat "$work/run-dos.calls" 2>/dev/null)" = "$called" ] ||
-        fail "crontab line of $label: run-dos was not called on $called alone"
+        fail "crontab line of $label: prescan-run-dos was not called on $called alone"
       expect_lines "$home/$called" '@Echo Off' 'TomCat Ann Smith /PreScan' \
         'TomCat Fay Green /PreScan'
     elif [ -e "$work/run-dos.calls" ]; then
-      fail "crontab line of $label: run-dos was called"
+      fail "crontab line of $label: prescan-run-dos was called"
+    fi
+    # The screen copy lives outside the home, readable by its owner alone.
+    find "$home" -iname 'tarvendo.out' | grep -q . && fail "crontab line of $label wrote into the home"
+    copy=$logs/Tarvendo.out
+    if [ ! -f "$copy" ]; then
+      fail "crontab line of $label left no screen copy in the log folder"
+    elif [ "$(stat -c %a "$copy")" != 600 ]; then
+      fail "crontab line of $label left the screen copy with mode $(stat -c %a "$copy")"
     fi
   done
 }
@@ -364,7 +405,7 @@ check_package() {
               ./usr/share/doc/prescan-tools/examples/logrotate \
               ./usr/share/doc/prescan-tools/examples/tarvendo@.service \
               ./usr/share/doc/prescan-tools/examples/tarvendo@.timer \
-              ./usr/share/doc/prescan-tools/examples/run-dos; do
+              ./usr/bin/prescan-run-dos ./usr/share/man/man1/prescan-run-dos.1.gz; do
     grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
   done
 
@@ -389,6 +430,10 @@ check_package() {
       "$work/dbgsym-contents" ||
       fail "the debug-symbols package lacks $program (build id $id)"
   done
+  renders_cleanly "$work/root/usr/share/man/man1/prescan-run-dos.1.gz"
+  status=0
+  sh "$work/root/usr/bin/prescan-run-dos" </dev/null >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "the packaged prescan-run-dos ended with $status on no argument, not 2"
   pages_name_bindir "$work/root/usr/share/man/man1" /usr/bin
   pages_keep_field_names "$work/root/usr/share/man/man1"
   check_examples "$work/root/usr/share/doc/prescan-tools" /usr/bin "$work/root"
