@@ -224,11 +224,11 @@ TEST_F(FirstContact, AnUnreadableUserFileIsNamedWithTheSystemsReason) {
   chmod((home.path() + "/Data/AllUsers.dat").c_str(), 0600);
   for (const char* program : kPrograms) {
     ProcessOptions options;
-    ProgramResult result = run_process(
-        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", programs.of(program),
-         "1"},
-        {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
-        ProcessOptions{true, false, ""});
+    ProgramResult result =
+        run_process({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                     programs.of(program), "1"},
+                    {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
+                    ProcessOptions{true, false, ""});
     EXPECT_EQ(result.status, 3) << result.output;
     EXPECT_EQ(result.errors, short_name(program) + ": Path/File access error: " + home.path() +
                                  "/Data/AllUsers.dat: Permission denied (opening; 0004:0003)\n");
@@ -317,11 +317,16 @@ TEST(Answers, HelpAndVersionTheGnuWay) {
        "--help",
        {"Usage: tarvendo [--dry-run] 1|2", "  or:  tarvendo --help|--version", ""},
        {"\n  1            the @STATE@ field\n", "\n  2            the @MEMO2@ field",
-        "\n  --dry-run ", "\n  --help ", "\n  --version ", "\nEnvironment:\n  WCNODEID ",
-        "\n  HOMEPATH ", "\n  Data\\AllUsers.dat ", "\n  PreScan.bat ", "\nExit status:\n  0 ",
-        "\n  3 ", "\nFull documentation: man tarvendo\n"}},
+        "\n  --dry-run ", "\n  --verbose ", "\n  --syslog ", "\n  --help, -h ", "\n  --version ",
+        "\n  --           ends the options", "\nEnvironment:\n  WCNODEID ", "\n  HOMEPATH ",
+        "\n  Data\\AllUsers.dat ", "\n  PreScan.bat ", "\nExit status:\n  0 ", "\n  3 ",
+        "\nFull documentation: man tarvendo\n"}},
       {RUSKELBY_PATH,
        "--help",
+       {"Usage: ruskelby [--dry-run] 1|2"},
+       {"\n  NodeInfo.dat ", "\nFull documentation: man ruskelby\n"}},
+      {RUSKELBY_PATH,
+       "-h",
        {"Usage: ruskelby [--dry-run] 1|2"},
        {"\n  NodeInfo.dat ", "\nFull documentation: man ruskelby\n"}},
   };
