@@ -5,17 +5,15 @@
 namespace bbs {
 
 void predict_refusals(const RunContext& context, const std::vector<WriteNeed>& needs) {
-  // The trust check of a shared home belongs here, before the files: a home
-  // that check refuses would stop the real run before any file is written.
+  // Hook: the trust check of a shared home (a home in which other users may
+  // swap files) is to be asked here, before the files, with its refusal
+  // told and the real run's status kept, as a home it refuses stops the
+  // real run before any file is written. Until that check is part of the
+  // run, the writability of each file is all there is to predict.
   FileSystem& files = *context.platform.files;
-  std::string last_refused;
   for (const WriteNeed& need : needs) {
     FsError error = files.may_write(need.path);
     if (error == FsError::None) continue;
-    // A folder that takes no new name is told once, for the first file.
-    SystemAccount account = files.last_failure();
-    if (!account.path.empty() && account.path == last_refused) continue;
-    last_refused = account.path;
     Failure failure = failure_of_opening(error, OpeningKind::Shared);
     warn_operator(context, "dry run: " + failure_account(context, failure, need.location));
     if (context.report) context.report->predicted_status = kExitUnforeseenFailure;

@@ -19,7 +19,8 @@ std::string PosixFileSystem::shown_path(std::string_view path) {
 }
 
 // A file that is there must be writable itself; one that is not needs a
-// folder that takes a new name.
+// folder that takes a new name. A refusal names the file, as the opening
+// that creates it would.
 FsError PosixFileSystem::may_write(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
@@ -31,7 +32,7 @@ FsError PosixFileSystem::may_write(std::string_view path) {
   if (folder.empty()) folder = ".";
   if (retried([&] { return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS); }) == 0)
     return FsError::None;
-  return notes_.noted(errno, folder);
+  return notes_.noted(errno, native);
 }
 
 }  // namespace bbs
