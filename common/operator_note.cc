@@ -11,9 +11,14 @@ void note_for_operator(Terminal& terminal, std::string_view program_name, std::s
   tell_operator(terminal, program_name, text);
 }
 
+std::string command_name(std::string_view program_name) {
+  std::string name;
+  for (char c : program_name) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
 void tell_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
-  std::string line;
-  for (char c : program_name) line += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string line = command_name(program_name);
   line += ": ";
   line += text;
   terminal.plain_line(StandardStream::Error, line);

@@ -18,6 +18,10 @@ namespace bbs {
 void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text);
 void note_for_operator(const RunContext& context, std::string_view text);
 
+// The program's name as the operator types it, which heads each line:
+// "tarvendo".
+std::string command_name(std::string_view program_name);
+
 // A line of the run's end, on a terminal too.
 void tell_operator(Terminal& terminal, std::string_view program_name, std::string_view text);
 

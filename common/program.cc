@@ -39,7 +39,8 @@ void tell_run_end(Terminal& terminal, std::string_view program_name, const Comma
     return;
   }
   tell_operator(terminal, program_name, stop);
-  if (line.syslog || terminal.error_is_journal()) terminal.system_log(program_name, stop);
+  if (line.syslog || terminal.error_is_journal())
+    terminal.system_log(command_name(program_name), stop);
 }
 
 }  // namespace

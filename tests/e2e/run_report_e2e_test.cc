@@ -1,10 +1,19 @@
 // What the built programs tell the operator on standard error beside the
 // stops: the warning for a user file that does not fit ConfDesc.dat, a dry
 // run's prediction of the real run's refusals (run as another user in a
-// home of root's files), and the summary line that --verbose asks for.
+// home of root's files), the summary line that --verbose asks for, and the
+// stop line in the system log.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -15,6 +24,10 @@ namespace bbs::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Ann asks in the morning and Bob in the afternoon, so the real run writes
 // a batch whatever the hour; ten conferences: records of 870 + 1500 / 150 =
@@ -237,6 +250,125 @@ TEST(Verbose, GivesOneSummaryLineAndChangesNothingElse) {
       if (file.rfind("Activity", 0) != 0) {
         EXPECT_EQ(told.read(file), bytes) << c.name << file;
       }
+  }
+}
+
+// What reached the system log in one run of the program, read from a
+// datagram socket at /dev/log in a mount namespace of the run's own (an
+// empty tmpfs over /dev), which stands for the log daemon. Standard error
+// goes to `errors_file`; with `journal`, JOURNAL_STREAM names that file as
+// the journal names the stream it gives a service. Nothing when the
+// namespace cannot be made here.
+struct LoggedRun {
+  bool made = false;
+  int status = -1;
+  std::string logged;  // the datagrams, each followed by "\n"
+};
+
+LoggedRun run_with_system_log(const std::string& program, const std::vector<std::string>& args,
+                              const TempHome& home, const std::string& errors_file, bool journal) {
+  int report[2];
+  if (pipe(report) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    auto say = [&](const std::string& text) {
+      ssize_t put = write(report[1], text.data(), text.size());
+      (void)put;
+    };
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
+      _exit(90);
+    int log = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "/dev/log");
+    if (log < 0 || bind(log, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(91);
+    int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int input = open((home.path() + "/ConfDesc.dat").c_str(), O_RDONLY | O_CREAT, 0644);
+    struct stat error_stream {};
+    fstat(errors, &error_stream);
+    std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home.homepath()};
+    if (journal)
+      environment.push_back("JOURNAL_STREAM=" + std::to_string(error_stream.st_dev) + ":" +
+                            std::to_string(error_stream.st_ino));
+    pid_t run = fork();
+    if (run == 0) {
+      dup2(input, 0);
+      dup2(errors, 1);
+      dup2(errors, 2);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (std::string& variable : environment) envp.push_back(variable.data());
+      envp.push_back(nullptr);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(run, &status, 0);
+    say(std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n");
+    char datagram[4096];
+    for (ssize_t got; (got = recv(log, datagram, sizeof datagram, MSG_DONTWAIT)) > 0;)
+      say(std::string(datagram, static_cast<std::size_t>(got)) + "\n");
+    _exit(0);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(got));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || said.empty()) return {};
+  LoggedRun result;
+  result.made = true;
+  result.status = std::stoi(said.substr(0, said.find('\n')));
+  result.logged = said.substr(said.find('\n') + 1);
+  return result;
+}
+
+// A stop's line reaches the system log with --syslog, or when standard
+// error is the journal; otherwise, and at a normal end, nothing does.
+TEST(SystemLog, TakesTheStopLineWhenAskedOrWhenStandardErrorIsTheJournal) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for a mount namespace";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool journal;
+    bool stop;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"a stop, --syslog", {"--syslog", "1"}, false, true, true},
+      {"a stop, the journal", {"1"}, true, true, true},
+      {"a stop, neither", {"1"}, false, true, false},
+      {"a normal end, --syslog", {"1", "--syslog"}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    home.build(parse_description(kHome));
+    if (c.stop) home.remove("Data/AllUsers.dat");
+    TempHome logs;
+    LoggedRun run =
+        run_with_system_log(TARVENDO_PATH, c.args, home, logs.path() + "/errors", c.journal);
+    if (!run.made) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(run.status, c.stop ? 1 : 0) << c.name;
+    std::string line = "ALLUSER.DAT Not Found!: " + home.path() + "/Data/AllUsers.dat: missing";
+    std::string errors = logs.read("errors");
+    EXPECT_EQ(errors.find(line) != std::string::npos, c.stop) << c.name << errors;
+    if (!c.logged) {
+      EXPECT_EQ(run.logged, "") << c.name;
+      continue;
+    }
+    // One entry, under the program's name, at the error priority of the
+    // user facility (<11>).
+    ASSERT_EQ(std::count(run.logged.begin(), run.logged.end(), '\n'), 1) << c.name << run.logged;
+    EXPECT_EQ(run.logged.rfind("<11>", 0), 0u) << c.name << run.logged;
+    EXPECT_TRUE(has(run.logged, " tarvendo[")) << c.name << run.logged;
+    EXPECT_TRUE(has(run.logged, line)) << c.name << run.logged;
   }
 }
 
