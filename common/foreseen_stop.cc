@@ -75,6 +75,10 @@ void log_error_and_stop(const RunContext& context, std::string_view message,
                         std::string_view cause) {
   write_line(*context.console, {"\n", message, "\n", "\a"});
   std::string reason = stop_reason(context, message, cause);
+  // An Error.log in whatever directory cron or a shell started in would be
+  // found by nobody, and might be mistaken for a home's.
+  if (context.home_path_unset)
+    end_run(kExitForeseenStop, reason + " (not noted in Error.log: HOMEPATH is not set)");
   if (context.dry_run) {
     int status = kExitForeseenStop;
     std::string line = dry_run_end(context, reason, &status);

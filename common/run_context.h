@@ -31,6 +31,10 @@ struct RunContext {
   std::string node_id;    // WCNODEID exactly as found; empty when absent
   std::string home_path;  // HOMEPATH as found, a separator added when it names a directory
   std::string data_path;  // home_path followed by "Data\"
+  // HOMEPATH absent from the environment (a run from cron, a shell without
+  // the node's settings): the files are looked for in the current
+  // directory, but no Error.log is left there.
+  bool home_path_unset = false;
   FieldSelector field_selector = FieldSelector::State;
   // --dry-run: the whole scan or lookup, shown, with nothing opened for
   // writing and nothing logged.

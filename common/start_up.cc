@@ -26,10 +26,8 @@ std::string environment_value(const Platform& platform, std::string_view name) {
 std::string refusal_of(const ProgramTexts& texts, std::string_view word) {
   std::string shown = "\"" + printable(word) + "\"";
   if (stands_alone(word)) {
-    std::string name;
-    for (char c : texts.program_name)
-      name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return shown + " must be the only word: " + name + " " + std::string(word);
+    return shown + " must be the only word: " + command_name(texts.program_name) + " " +
+           std::string(word);
   }
   return shown + " is not an option: the options are " + std::string(kOptionWords);
 }
@@ -97,6 +95,7 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   // Before the node number, whose stop writes Error.log in the home.
   context.node_id = environment_value(platform, "WCNODEID");
   context.home_path = home_directory(platform, console);
+  context.home_path_unset = !platform.environment->get("HOMEPATH").has_value();
   context.data_path = context.home_path + "Data\\";
 
   if (context.node_id.empty()) log_error_and_stop(context, "*** WCNODEID Not Set! ***");

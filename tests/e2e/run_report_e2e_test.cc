@@ -89,6 +89,41 @@ TEST(UserFileMisfit, IsWarnedOfWithBothFiguresAndTheRunGoesOn) {
   }
 }
 
+// With no HOMEPATH at all the files are looked for in the current directory,
+// but a stop leaves no Error.log there; an empty HOMEPATH names the current
+// directory as the home, and the entry is kept there as always.
+TEST(NoHomePath, LeavesNoErrorLogInTheCurrentDirectory) {
+  struct Case {
+    const char* program;
+    bool home_path_empty;  // set and empty, rather than unset
+    bool node;             // WCNODEID set
+    const char* line;      // after "name: "
+  };
+  const Case cases[] = {
+      {TARVENDO_PATH, false, true,
+       "CONFDESC.DAT Not Found!: <cwd>/ConfDesc.dat: missing; HOMEPATH is empty or not set, so "
+       "the files are looked for in the current directory (not noted in Error.log: HOMEPATH is "
+       "not set)"},
+      {RUSKELBY_PATH, false, false,
+       "WCNODEID Not Set! (not noted in Error.log: HOMEPATH is not set)"},
+      {RUSKELBY_PATH, true, false, "WCNODEID Not Set! (noted in <cwd>/Error.log)"},
+  };
+  for (const Case& c : cases) {
+    TempHome cwd;
+    RunOptions options;
+    options.working_directory = cwd.path();
+    if (c.home_path_empty) options.environment["HOMEPATH"] = "";
+    if (c.node) options.environment["WCNODEID"] = "1";
+    ProgramResult run = run_built_program(c.program, {"1"}, options);
+    EXPECT_EQ(run.status, 1) << c.line;
+    std::string line = c.line;
+    if (std::size_t at = line.find("<cwd>"); at != std::string::npos)
+      line.replace(at, 5, cwd.path());
+    EXPECT_EQ(run.errors, fs::path(c.program).filename().string() + ": " + line + "\n");
+    EXPECT_EQ(cwd.exists("Error.log"), c.home_path_empty) << c.line;
+  }
+}
+
 // The home as a first try as root leaves it, and the BBS user (here nobody)
 // then runs the programs: what the dry run tells is what stops the real run,
 // with the same status, and the dry run changes nothing.
