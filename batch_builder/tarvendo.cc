@@ -7,6 +7,7 @@
 #include "clock_text.h"
 #include "console.h"
 #include "dry_run_check.h"
+#include "home_trust.h"
 #include "numeric_value.h"
 #include "operator_note.h"
 #include "record_line.h"
@@ -207,6 +208,10 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {});
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
+  if (std::string note = unusual_node_id_note(context); !note.empty())
+    note_for_operator(context, note);
+  // Before any file is opened: in such a home the run changes nothing.
+  require_safe_batch_folder(context);
   UserFile user_file = open_user_file(context, ByteAccess::Read);
   if (context.dry_run) return show_dry_run(context, user_file, tag);
   PreScanBatch batch = PreScanBatch::create(context);

@@ -46,6 +46,33 @@ TEST(TarvendoRun, ADiskThatFillsLeavesNoBatchFile) {
   EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
 }
 
+// A home that another user may swap files in: the old batch, the logs and
+// the user file stay as they were; accepted, the run writes the batch.
+TEST(TarvendoRun, AHomeOthersMaySwapFilesInGetsNoBatchUnlessAccepted) {
+  for (bool accepted : {false, true}) {
+    FakeHost host;
+    testing::HostDescription bbs = testing::parse_description("user Ann|AM|\n");
+    host.files.put("BBS/ConfDesc.dat", testing::conference_file(bbs));
+    host.files.put("BBS/Data/AllUsers.dat", testing::user_file(bbs));
+    host.files.put("BBS/PreScan.bat", "old");
+    host.files.make_swappable("BBS");
+    if (accepted) host.environment.variables["BBS_SHARED_HOME"] = "accept";
+    EXPECT_EQ(host.run(kTarvendoTexts, "1", run_tarvendo),
+              accepted ? kExitNormal : kExitForeseenStop);
+    EXPECT_EQ(host.files.contents("BBS/PreScan.bat"),
+              accepted ? "@Echo Off\r\nTomCat Ann /PreScan\r\n" : "old");
+    EXPECT_EQ(host.files.exists("BBS/Activity.001"), accepted);
+    EXPECT_FALSE(host.files.exists("BBS/Error.log"));
+    if (!accepted) {
+      EXPECT_EQ(host.files.opens(), 0) << "nothing opened";
+    }
+    EXPECT_NE(host.terminal.errors.find(accepted ? "tarvendo: warning: BBS is writable by all users"
+                                                 : "tarvendo: BBS is writable by all users"),
+              std::string::npos)
+        << host.terminal.errors;
+  }
+}
+
 // Only a status of exactly the half-day's tag asks, in the morning "AM":
 // not one that shares its first letter, its length or its letters in
 // another case.

@@ -207,6 +207,14 @@ void ByteFile::put_back(const std::vector<Span>& spans, std::uint64_t old_size, 
     handle_->truncate(old_size);
 }
 
+void ByteFile::hold(Position first, std::size_t count, std::chrono::milliseconds wait) {
+  bool beyond = false;
+  std::uint64_t offset = checked_offset(first, Step::Hold, &beyond);
+  if (beyond) return;
+  if (FsError error = handle_->hold_bytes(offset, count, wait); error != FsError::None)
+    fail(failure_of_transfer(error), Step::Hold);
+}
+
 void ByteFile::check_still_named() {
   bool same = false;
   FsError error = handle_->still_named(path_, &same);

@@ -4,6 +4,7 @@
 // cut short is undone first.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -65,6 +66,11 @@ class ByteFile : public ByteSource {
   // Writes cut short put the old bytes back and, while the file still ends
   // where they left it, its old length.
   void write_bytes(const Position* positions, const std::uint8_t* bytes, std::size_t count);
+  // Keeps every other run's hold off the `count` bytes from `first` (rounded
+  // like any position) until the file is closed, waiting up to `wait` for
+  // one that holds them now, then ending the run. A position no file
+  // reaches holds nothing.
+  void hold(Position first, std::size_t count, std::chrono::milliseconds wait);
   // Ends the run when the name the file was opened by no longer names it:
   // another program has put a new file there, and what was written went
   // into one that nobody reads.

@@ -5,11 +5,8 @@
 namespace bbs {
 
 void predict_refusals(const RunContext& context, const std::vector<WriteNeed>& needs) {
-  // Hook: the trust check of a shared home (a home in which other users may
-  // swap files) is to be asked here, before the files, with its refusal
-  // told and the real run's status kept, as a home it refuses stops the
-  // real run before any file is written. Until that check is part of the
-  // run, the writability of each file is all there is to predict.
+  // The trust check of a shared home has been made by then, in a dry run as
+  // in the real one: a home it refuses stops both before any file is read.
   FileSystem& files = *context.platform.files;
   for (const WriteNeed& need : needs) {
     FsError error = files.may_write(need.path);

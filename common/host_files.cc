@@ -113,6 +113,11 @@ std::string read_length_prefixed_field(ByteSource& file, double record, double r
       read_length_prefixed_field(file, record_start(record, record_length), field, &room));
 }
 
+void hold_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
+                                std::chrono::milliseconds wait) {
+  file.hold(field_position(record, record_length, field), 1 + kLongestField, wait);
+}
+
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
                                  std::string_view text) {
   if (text.size() > kLongestField) file.fail(Failure::IllegalFunctionCall, Step::Write);

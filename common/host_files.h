@@ -3,6 +3,7 @@
 // field with its reader and writer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -157,5 +158,9 @@ std::string read_length_prefixed_field(ByteSource& file, double record, double r
                                        double field);
 void write_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
                                  std::string_view text);
+// Holds the field's length byte and the most letters it can count against
+// every other run's hold, as ByteFile::hold says.
+void hold_length_prefixed_field(ByteFile& file, double record, double record_length, double field,
+                                std::chrono::milliseconds wait);
 
 }  // namespace bbs

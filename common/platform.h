@@ -3,6 +3,7 @@
 // through these interfaces; each platform implements them in its own file.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,18 @@ class FileHandle {
     (void)path;
     return FsError::None;
   }
+  // Holds the `count` bytes from `offset` on against every other holder of
+  // any of them (a run on another node changing the same record) until the
+  // file is closed, waiting up to `wait` for one that holds them now;
+  // ShareViolation when it still does then. The host itself takes no such
+  // hold. Where the system keeps no holds the call holds nothing.
+  virtual FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                             std::chrono::milliseconds wait) {
+    (void)offset;
+    (void)count;
+    (void)wait;
+    return FsError::None;
+  }
 };
 
 // What is at a path, found without opening or creating anything.
@@ -61,6 +74,16 @@ struct SystemAccount {
   FsError kind = FsError::None;  // None: no failure noted
   std::string path;
   std::string reason;
+};
+
+// A directory in which a user other than the administrator and the user
+// running may put a file of his own in the place of one that the run writes.
+struct SwappableDirectory {
+  std::string path;    // absolute, as the system names it
+  std::string reason;  // "writable by all users and not sticky"
+  // Owned by such a user, who may change its mode as he likes: no mode the
+  // operator sets makes it safe.
+  bool foreign_owner = false;
 };
 
 // Paths are given as the programs form them: DOS style, backslashes as
@@ -123,6 +146,18 @@ class FileSystem {
   virtual FsError may_write(std::string_view path) {
     (void)path;
     return FsError::None;
+  }
+  // The first directory, from the root down, among `folder` (the home or a
+  // folder in it) and each one above it, that is writable by its group or
+  // by all users and not sticky, or whose owner is neither the administrator,
+  // the user running nor the owner of `home`. Nothing when every one is
+  // safe, when the system cannot tell, or when `folder` cannot be looked at
+  // (the opening that needs it reports that).
+  virtual std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                                      std::string_view folder) {
+    (void)home;
+    (void)folder;
+    return std::nullopt;
   }
 };
 

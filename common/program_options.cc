@@ -49,14 +49,19 @@ constexpr std::string_view kArgumentAndOptions =
     "  HOMEPATH     the BBS home directory, every file name added directly to it;\n"
     "               empty or unset: the current directory\n"
     "  NO_COLOR     set and not empty: no colours on a terminal\n"
-    "  TERM         unset, empty or dumb: plain lines on a terminal\n";
+    "  TERM         unset, empty or dumb: plain lines on a terminal\n"
+    "  BBS_SHARED_HOME\n"
+    "               accept: keep on purpose a home in which another user may swap\n"
+    "               files (a folder on its way writable by others and not sticky);\n"
+    "               Tarvendo writes its batch there all the same, and both warn\n";
 
 constexpr std::string_view kExitStatuses =
     "\n"
     "Exit status:\n"
     "  0  normal end\n"
-    "  1  a foreseen stop (noted in Error.log, unless a dry run), or a HOMEPATH\n"
-    "     that names no directory\n"
+    "  1  a foreseen stop (noted in Error.log, unless a dry run), a HOMEPATH\n"
+    "     that names no directory, or (Tarvendo) a home another user may swap\n"
+    "     files in\n"
     "  2  a bad argument or a word that is no option; the usage text was shown\n"
     "  3  a file operation failed; the fatal report says which and where\n"
     "Every stop also writes one line to standard error, naming the file by its\n"

@@ -1,5 +1,6 @@
 #include "start_up.h"
 
+#include "activity_log.h"
 #include "command_line.h"
 #include "console.h"
 #include "foreseen_stop.h"
@@ -99,6 +100,10 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   context.data_path = context.home_path + "Data\\";
 
   if (context.node_id.empty()) log_error_and_stop(context, "*** WCNODEID Not Set! ***");
+  if (std::string fault = activity_log_name_fault(context); !fault.empty()) {
+    write_line(console, {"\n", fault, "\n", "\a"});
+    end_run(kExitForeseenStop, fault);
+  }
   return context;
 }
 

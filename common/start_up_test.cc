@@ -141,6 +141,33 @@ TEST(StartUpEnvironment, AMissingOrEmptyNodeNumberIsAForeseenStop) {
   }
 }
 
+// The log's name is the last three characters: one with a separator in
+// them would name a file in another folder. Nothing is opened.
+TEST(StartUpEnvironment, ANodeIdThatPutsASeparatorInTheLogNameStopsTheRun) {
+  struct Case {
+    const char* id;
+    const char* name;  // the log's name; empty when the run goes on
+  };
+  for (const Case& c :
+       {Case{"x/y", "Activity.x/y"}, Case{"x\\y", "Activity.x\\y"}, Case{"/", "Activity.00/"},
+        Case{"9/12", "Activity./12"}, Case{"a/bcd", ""}, Case{"abc", ""}, Case{"1", ""}}) {
+    FakeHost host;
+    host.environment.variables["WCNODEID"] = c.id;
+    int status = start(host, "1");
+    if (*c.name == '\0') {
+      EXPECT_TRUE(flow_ran) << c.id;
+      continue;
+    }
+    EXPECT_EQ(status, kExitForeseenStop) << c.id;
+    EXPECT_FALSE(flow_ran) << c.id;
+    std::string reason = "WCNODEID \"" + std::string(c.id) + "\" would name the activity log \"" +
+                         c.name + "\", a path into another folder";
+    EXPECT_EQ(host.terminal.errors, "tarvendo: " + reason + "\n") << c.id;
+    EXPECT_EQ(host.terminal.written.find("\r\n" + reason), 0u) << c.id;
+    EXPECT_EQ(host.files.opens(), 0) << c.id;
+  }
+}
+
 TEST(StartUpArgument, TarvendoClearsTheScreenInYellowBeforeTheUsage) {
   FakeHost host;
   host.terminal.is_terminal = true;

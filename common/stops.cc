@@ -60,6 +60,8 @@ std::string_view step_words(Step step) {
       return "removing";
     case Step::Recheck:
       return "checking that the name still holds the file written";
+    case Step::Hold:
+      return "holding the bytes against other runs";
   }
   return "using it";
 }

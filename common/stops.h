@@ -46,6 +46,7 @@ enum class Step : std::uint16_t {
   Close = 0x0007,
   Remove = 0x0008,
   Recheck = 0x0009,  // after a write-back: the name still holds the file written
+  Hold = 0x000A,     // from the read to the write-back: no other run changes the bytes
 };
 
 struct Location {

@@ -2,6 +2,7 @@
 
 #include "caller_lookup.h"
 #include "console.h"
+#include "home_trust.h"
 #include "status_rotation.h"
 #include "text_output.h"
 
@@ -30,6 +31,8 @@ void run_ruskelby(const RunContext& context) {
   // so that the stop for a missing one shows below them.
   set_text_colour(*context.console, 7);
   write_line(*context.console, {});
+  // The write-back goes on: the caller asked for it, and the operator hears.
+  warn_of_swappable_folders(context, {context.data_path});
   CurrentCaller caller = lookup_current_caller(context);
   show_caller(context, caller);
   CallerRecord record = find_caller_record(context, caller);

@@ -1,5 +1,6 @@
 #include "status_rotation.h"
 
+#include <chrono>
 #include <string>
 
 #include "activity_log.h"
@@ -9,6 +10,14 @@
 #include "text_output.h"
 
 namespace bbs {
+
+namespace {
+
+// How long a run waits for another node's run on the same record: it holds
+// the record for a few milliseconds unless its disk stalls.
+constexpr std::chrono::seconds kRecordWait{5};
+
+}  // namespace
 
 Rotation rotation_of(std::string_view status) {
   if (status == "AM") return {"Afternoon PreScanned Packets Enabled", "PM"};
@@ -57,6 +66,10 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   Console& console = *context.console;
   double field = status_field(context);
   float record_length = caller.geometry.record_length;
+  // A run on another node for the same caller waits here until this one has
+  // written its step, so that both steps count.
+  if (!context.dry_run)
+    hold_length_prefixed_field(caller.users, caller.record, record_length, field, kRecordWait);
   // From the file, not from the blocks of the scan: another program may
   // have changed the status since.
   std::string status =

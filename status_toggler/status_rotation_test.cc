@@ -73,6 +73,43 @@ TEST_F(StatusWriteBack, WritesExactlyThreeBytesInOneWriteLengthByteFirst) {
   EXPECT_EQ(user_writes[0].bytes, "\x02PM");
 }
 
+// The status bytes are held from before their read to the write-back, over
+// the length byte and the most letters it can count; a dry run holds none.
+TEST_F(StatusWriteBack, HoldsTheStatusFromItsReadToTheWriteBack) {
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitNormal);
+  ASSERT_EQ(host.files.holds_taken().size(), 1u);
+  const testing::Hold& hold = host.files.holds_taken()[0];
+  EXPECT_EQ(hold.path, "BBS/Data/AllUsers.dat");
+  EXPECT_EQ(hold.offset, 880u + 259u);
+  EXPECT_EQ(hold.count, 256u);
+  const auto& transfers = host.files.transfers();
+  for (std::size_t i = hold.transfers_before; i < transfers.size(); ++i)
+    EXPECT_NE(transfers[i].path, "BBS/NodeInfo.dat") << "the lookup is done before the hold";
+  bool read_after = false;
+  for (std::size_t i = hold.transfers_before; i < transfers.size(); ++i)
+    read_after |= transfers[i].path == "BBS/Data/AllUsers.dat" && transfers[i].bytes.empty() &&
+                  transfers[i].offset <= 880u + 259u &&
+                  880u + 259u < transfers[i].offset + transfers[i].count;
+  EXPECT_TRUE(read_after) << "the status is read under the hold";
+}
+
+TEST_F(StatusWriteBack, ADryRunHoldsNothing) {
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1 --dry-run", run_ruskelby), kExitNormal);
+  EXPECT_TRUE(host.files.holds_taken().empty());
+}
+
+// Another node's run that keeps the record past the wait: the fatal report,
+// nothing written, nothing logged.
+TEST_F(StatusWriteBack, ARecordHeldPastTheWaitEndsTheRunUnchanged) {
+  host.files.fail("BBS/Data/AllUsers.dat", FileOperation::Hold, FsError::ShareViolation);
+  EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
+  EXPECT_NE(host.terminal.written.find("Permission denied in module RUSKELBY at address 0004:000A"),
+            std::string::npos)
+      << host.terminal.written;
+  EXPECT_EQ(host.files.contents("BBS/Data/AllUsers.dat"), users);
+  EXPECT_FALSE(host.files.exists("BBS/Activity.001"));
+}
+
 // The host BBS changes the caller's status while the scan goes on: the
 // status that is rotated is the one in the file after the scan, not the one
 // in the block that the scan read.

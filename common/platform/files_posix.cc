@@ -16,6 +16,7 @@
 #include <string>
 
 #include "posix_calls.h"
+#include "record_hold.h"
 
 namespace bbs {
 
@@ -218,6 +219,14 @@ class PosixFile : public FileHandle {
     if (retried([&] { return fchmod(fd_, old.st_mode & kBatchModeBits); }) != 0)
       return failed(errno);
     return FsError::None;
+  }
+
+  FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                     std::chrono::milliseconds wait) override {
+    int code = hold_file_bytes(fd_, offset, count, wait);
+    if (code == EAGAIN)
+      return notes_->noted(FsError::ShareViolation, native_, still_held(wait).c_str());
+    return code == 0 ? FsError::None : failed(code);
   }
 
   // Opened without waiting on a pipe's other end; the transfers wait as

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ class PosixFileSystem : public FileSystem {
   SystemAccount last_failure() override { return notes_.latest; }
   std::string shown_path(std::string_view path) override;  // in file_access_posix.cc
   FsError may_write(std::string_view path) override;       // in file_access_posix.cc
+  // In directory_trust_posix.cc.
+  std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                              std::string_view folder) override;
 
  private:
   FailureNotes notes_;

@@ -73,6 +73,10 @@ OVERLAPPED at_offset(std::uint64_t offset) {
   return where;
 }
 
+// Where the runs' holds of a file's bytes stand: 2^62 above them, past any
+// file a disk holds, yet a lock offset every Windows file system takes.
+constexpr std::uint64_t kHoldsAbove = std::uint64_t{1} << 62;
+
 class WindowsFile : public FileHandle {
  public:
   WindowsFile(HANDLE handle, std::string native, FailureNotes* notes)
@@ -141,6 +145,35 @@ class WindowsFile : public FileHandle {
     if (!SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
       return notes_->last_error(native_);
     return FsError::None;
+  }
+
+  // A lock of the handle's own, which the system drops when it is closed;
+  // polled, since LockFileEx waits without a bound. Windows' locks bar
+  // reads and writes too, so the lock stands where no byte of the file
+  // lies, as far above the record as the record is from the start: only
+  // another run's hold meets it, never the host's reads of the record,
+  // nor a scan's, nor the host's own lock on it.
+  FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                     std::chrono::milliseconds wait) override {
+    DWORD started = GetTickCount();
+    DWORD pause = 1;
+    for (;;) {
+      OVERLAPPED where = at_offset(kHoldsAbove + offset);
+      if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     static_cast<DWORD>(count & 0xffffffffu), static_cast<DWORD>(count >> 32),
+                     &where))
+        return FsError::None;
+      DWORD code = GetLastError();
+      if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING)
+        return notes_->noted(code, native_);
+      if (GetTickCount() - started >= static_cast<DWORD>(wait.count()))
+        return notes_->noted(FsError::ShareViolation, native_,
+                             ("another run held these bytes all through the " +
+                              std::to_string(wait.count() / 1000) + " seconds waited")
+                                 .c_str());
+      Sleep(pause);
+      pause = std::min<DWORD>(pause * 2, 50);
+    }
   }
 
   FsError close() override {

@@ -247,6 +247,26 @@ std::vector<FileSystemCase> openings() {
          s.see_folder();
        }),
        {FsError::None, "ShareViolation None @Echo None | PreScan.new="}},
+      // Two runs on one record: the second's hold waits for the first's
+      // file to close; bytes beside the held ones are free. A hold stops
+      // only holds: the host and a scan read the held bytes meanwhile.
+      {"AHoldOfBytesKeepsAnotherOpeningsHoldOff",
+       {file("AllUsers.dat", "0123456789abcdefghij")},
+       steps([](Scenario& s) {
+         auto first = s.open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing);
+         auto second = s.open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing);
+         if (!first || !second) return;
+         constexpr std::chrono::milliseconds kNoWait{0};
+         s.see(first->hold_bytes(4, 8, kNoWait));
+         s.see(second->hold_bytes(8, 8, kNoWait));
+         s.see(second->hold_bytes(12, 4, kNoWait));
+         s.see(s.read(second.get(), 6, 2));
+         s.write(first.get(), 4, "PM");
+         s.close(first);
+         s.see(second->hold_bytes(4, 8, kNoWait));
+         s.see(s.read(second.get(), 4, 2));
+       }),
+       {FsError::None, "None ShareViolation None 67 None PM"}},
       {"OpeningsButTheBatchFilesAreShared",
        {file("AllUsers.dat", "AM")},
        steps([](Scenario& s) {

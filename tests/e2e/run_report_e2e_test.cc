@@ -176,9 +176,9 @@ TEST_F(DryRunAsAnotherUser, TellsEachRefusalAndEndsWithTheRealRunsStatus) {
        {"PreScan.new", "PreScan.bat", "Activity.001"},
        "opening; 0007:0003|opening; 0007:0003|opening; 0002:0003"},
       // The home takes new names, but root's old batch is not the user's.
-      {"tarvendo, home of mode 0777",
+      {"tarvendo, home of mode 1777",
        TARVENDO_PATH,
-       0777,
+       01777,
        {"PreScan.bat", "Activity.001"},
        "opening; 0007:0003|opening; 0002:0003"},
       {"ruskelby, home of mode 0755",
@@ -212,6 +212,23 @@ TEST_F(DryRunAsAnotherUser, TellsEachRefusalAndEndsWithTheRealRunsStatus) {
     std::string told = first_line(dry.errors);
     EXPECT_EQ(told.replace(told.find("dry run: "), 9, ""), real.errors) << c.name;
   }
+}
+
+// A home that others may swap files in stops the dry run as it stops the
+// real one, before any file is looked at, with the same line and status.
+TEST_F(DryRunAsAnotherUser, StopsWhereTheHomeFailsItsTrustCheck) {
+  ASSERT_EQ(chmod(home.path().c_str(), 0777), 0);
+  const auto before = contents_of(home);
+  ProgramResult dry = as_nobody(TARVENDO_PATH, {"--dry-run", "1"});
+  ProgramResult real = as_nobody(TARVENDO_PATH, {"1"});
+  EXPECT_EQ(contents_of(home), before);
+  EXPECT_EQ(real.status, 1) << real.errors;
+  EXPECT_EQ(dry.status, real.status);
+  EXPECT_EQ(dry.errors, real.errors);
+  EXPECT_EQ(
+      real.errors.rfind("tarvendo: " + home.path() + " is writable by all users and not sticky", 0),
+      0u)
+      << real.errors;
 }
 
 TEST_F(DryRunAsAnotherUser, EndsWithStatusZeroWhereEveryFileMayBeWritten) {

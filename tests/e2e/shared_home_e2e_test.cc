@@ -3,7 +3,9 @@
 // so that the kernel's protection of links in sticky folders hides nothing;
 // a small tmpfs filled to its last page stands for the full disk; strace
 // interrupts calls and holds a read while the host replaces the user file.
-// Needs root for the planting and the mounts; without it the tests skip.
+// The operator keeps these homes shared on purpose (BBS_SHARED_HOME=accept),
+// so that the runs go on into what another user planted. Needs root for the
+// planting and the mounts; without it the tests skip.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -51,13 +53,34 @@ struct stat status_of(const std::string& path) {
   return info;
 }
 
+const char* const kAccepted = " BBS_SHARED_HOME=accept";
+
+ProgramResult in_shared_home(const TempHome& home, const std::string& program,
+                             const std::vector<std::string>& args,
+                             const std::string& time = "1993-02-24 09:15:00") {
+  RunOptions options;
+  options.environment = {
+      {"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_SHARED_HOME", "accept"}};
+  options.fake_time = time;
+  return run_built_program(program, args, options);
+}
+
+ProgramResult shared_tarvendo(const TempHome& home, const std::vector<std::string>& args,
+                              const std::string& time = "1993-02-24 09:15:00") {
+  return in_shared_home(home, TARVENDO_PATH, args, time);
+}
+
+ProgramResult shared_ruskelby(const TempHome& home, const std::vector<std::string>& args) {
+  return in_shared_home(home, RUSKELBY_PATH, args);
+}
+
 // The program run as `wrapper` says (strace, setpriv, a limit), after the
 // shell's `before`, with the fixed clock and the arguments.
 ProgramResult run_wrapped(const TempHome& home, const std::string& program,
                           const std::string& before, const std::string& wrapper,
                           const std::string& arguments = "1") {
   return run_redirected(home, program,
-                        before + "; exec " + wrapper + " /usr/bin/env" + kNoLeakCheck +
+                        before + "; exec " + wrapper + " /usr/bin/env" + kNoLeakCheck + kAccepted +
                             fixed_clock_words() + " \"$0\" " + arguments);
 }
 
@@ -88,7 +111,7 @@ TEST_F(SharedHome, AHardLinkAtTheBatchFileNameIsNotWrittenThrough) {
   for (const std::string& target : {at("Data/AllUsers.dat"), outside.path() + "/secret"}) {
     home.remove("PreScan.bat");
     ASSERT_EQ(link(target.c_str(), at("PreScan.new").c_str()), 0) << target;
-    ProgramResult run = tarvendo(home, {"1"});
+    ProgramResult run = shared_tarvendo(home, {"1"});
     EXPECT_EQ(run.status, 0) << target << run.output << run.errors;
     EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch) << target;
     EXPECT_FALSE(home.exists("PreScan.new")) << target;
@@ -137,7 +160,7 @@ TEST_F(SharedHome, ABatchFilePlantedByAnotherUserIsNeverTakenOver) {
       holder = std::make_unique<Holder>(at("PreScan.new"));
       ASSERT_TRUE(holder->held());
     }
-    ProgramResult run = tarvendo(home, {"1"});
+    ProgramResult run = shared_tarvendo(home, {"1"});
     EXPECT_EQ(run.status, 0) << locked << run.output << run.errors;
     EXPECT_EQ(home.read("PreScan.bat"), kLiveBatch) << locked;
     struct stat batch = status_of(at("PreScan.bat"));
@@ -154,7 +177,7 @@ TEST_F(SharedHome, ABatchFileHeldByARunOfTheSameUserRefusesTheSecond) {
   int held = open(at("PreScan.new").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  ProgramResult run = tarvendo(home, {"1"});
+  ProgramResult run = shared_tarvendo(home, {"1"});
   close(held);
   EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(has(run.output, "Permission denied in module TARVENDO at address 0007:0003"))
@@ -209,7 +232,8 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
       ASSERT_TRUE(as_nobody("ln -s " + shell_word(outside.path() + "/absent") + " " +
                             shell_word(at("Activity.002"))));
     }
-    ProgramResult run = c.program == TARVENDO_PATH ? tarvendo(home, {"1"}) : ruskelby(home, {"1"});
+    ProgramResult run =
+        c.program == TARVENDO_PATH ? shared_tarvendo(home, {"1"}) : shared_ruskelby(home, {"1"});
     EXPECT_EQ(run.status, 3) << c.name << run.output << run.errors;
     EXPECT_TRUE(
         has(run.output, "Path/File access error in module " +
@@ -230,7 +254,7 @@ TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowed) {
   TempHome logs;
   logs.write("Activity.001", "");
   ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
-  ProgramResult run = tarvendo(home, {"1"});
+  ProgramResult run = shared_tarvendo(home, {"1"});
   EXPECT_EQ(run.status, 0) << run.output << run.errors;
   EXPECT_EQ(logs.read("Activity.001"), kRunRecord);
 }
@@ -316,7 +340,7 @@ TEST(FullDisk, LeavesNoLengthByteWithoutItsLetters) {
   const std::string users = home.read("Data/AllUsers.dat");
   ASSERT_EQ(users.substr(3836 + 4, 4), std::string("\x03") + "Dot");
   ASSERT_TRUE(disk.fill());
-  ProgramResult run = ruskelby(home, {"1"});
+  ProgramResult run = shared_ruskelby(home, {"1"});
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Disk full in module RUSKELBY at address 0004:0006")) << run.output;
   EXPECT_EQ(home.read("Data/AllUsers.dat"), users);
@@ -332,7 +356,7 @@ TEST_F(SharedHome, NoOtherSpellingOfTheBatchFileIsLeft) {
     if (!asked)
       home.write("Data/AllUsers.dat",
                  user_file(parse_description("conferences 10\nuser Ann|NO|\n")));
-    ProgramResult run = tarvendo(home, {"1"}, time);
+    ProgramResult run = shared_tarvendo(home, {"1"}, time);
     EXPECT_EQ(run.status, 0) << time << run.output << run.errors;
     EXPECT_EQ(home.exists("PreScan.bat"), asked) << time;
     EXPECT_FALSE(home.exists("PRESCAN.BAT")) << time;
@@ -450,7 +474,7 @@ TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
 // 12: a stop after the batch file is whole leaves none for cron to run.
 TEST_F(SharedHome, AStopAtTheActivityLogLeavesNoBatchFile) {
   home.make_directory("Activity.001");
-  ProgramResult run = tarvendo(home, {"1"});
+  ProgramResult run = shared_tarvendo(home, {"1"});
   EXPECT_EQ(run.status, 3) << run.output << run.errors;
   EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0002:0003"))
       << run.output;
@@ -518,7 +542,7 @@ TEST_F(SharedHome, AFailedFlagsQueryStopsTheOpening) {
 
 // The screen copy is where a fatal report would be: its loss is said.
 TEST_F(SharedHome, AScreenCopyThatCannotBeWrittenIsReported) {
-  ProgramResult run = run_redirected(home, TARVENDO_PATH, ">/dev/full");
+  ProgramResult run = run_wrapped(home, TARVENDO_PATH, "true", "", "1 >/dev/full");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(has(run.errors,
                   "tarvendo: the screen copy could not be written to standard output: Disk full"))

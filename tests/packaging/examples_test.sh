@@ -26,23 +26,7 @@ work=$(mktemp -d /tmp/examples-test.XXXXXX)
 chmod 0755 "$work"
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 && continue
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $tool is missing (the CI script must install it)" >&2
-      exit 1
-    fi
-    echo "SKIP: $tool is missing" >&2
-    exit 77
-  done
-}
+. "${0%/*}/checks.sh"
 
 need setpriv dosbox zcat logrotate
 if [ -z "$door" ] || [ ! -f "$door" ]; then
@@ -120,7 +104,9 @@ run_example() {
   command=$(printf '%s\n' "$command" |
               sed "s|/srv/bbs|$home|g; s|/var/log/prescan-tools|$logs|g")
   status=0
-  (cd "$home" && env -i HOME="$home" WCNODEID=1 HOMEPATH="$home/" \
+  # The operator keeps this home open on purpose and says so; otherwise
+  # Tarvendo would stop before the links are ever reached.
+  (cd "$home" && env -i HOME="$home" WCNODEID=1 HOMEPATH="$home/" BBS_SHARED_HOME=accept \
      PATH="$prefix/bin:/usr/bin:/bin:/usr/sbin" sh -c "$command") \
     </dev/null >"$case_dir/out" 2>"$case_dir/err" || status=$?
   snapshot "$outside" >"$case_dir/after"
@@ -245,8 +231,4 @@ case $what in
   *) echo "unknown check: $what" >&2; exit 2 ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+end_of_checks

@@ -17,23 +17,7 @@ unset LD_PRELOAD FAKETIME FAKETIME_SHARED FAKETIME_DONT_FAKE_MONOTONIC
 work=$(mktemp -d "${TMPDIR:-/tmp}/packaging-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 && continue
-    if [ -n "${CI:-}" ]; then
-      echo "FAIL: $tool is missing (the CI script must install it)" >&2
-      exit 1
-    fi
-    echo "SKIP: $tool is missing" >&2
-    exit 77
-  done
-}
+. "${0%/*}/checks.sh"
 
 # The file holds exactly the lines given, each ended by CR LF.
 expect_lines() {
@@ -465,8 +449,4 @@ case $what in
   *) echo "unknown check: $what" >&2; exit 2 ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all checks passed"
+end_of_checks

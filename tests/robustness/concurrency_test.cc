@@ -1,9 +1,11 @@
 // Several nodes at once: Ruskelby runs for the callers of four nodes and for
 // a caller without a user record, and repeated Tarvendo runs, all against one
 // user file whose other records another program keeps rewriting meanwhile.
-// Nothing is locked, so what must hold is that every run ends normally (the
-// stranger's in the foreseen stop), the file keeps its size and no byte but
-// the callers' status fields differs from what the other program wrote.
+// The host locks nothing, so what must hold is that every run ends normally
+// (the stranger's in the foreseen stop), the file keeps its size and no byte
+// but the callers' status fields differs from what the other program wrote.
+// Two Ruskelby runs for one caller at once each count their step, and one
+// that finds the record held past its wait stops.
 // Then the shared text files: eight nodes stopping at once into one
 // Error.log, runs appending to one activity log at once, and two Tarvendo
 // runs in one home, where the second is refused while the first writes.
@@ -319,6 +321,93 @@ TEST(TwoBatchRuns, TheSecondIsRefusedWhileTheFirstWritesAndTheyNeverMix) {
     EXPECT_FALSE(home.exists("PreScan.new")) << c.second;
     EXPECT_FALSE(home.exists("Activity.002")) << c.second;
   }
+}
+
+// Ruskelby for node 1's caller, its write-back held up by `delay` (strace)
+// so that a second run surely reads while the first has not written yet.
+ProgramResult ruskelby_at(const std::string& home, int write_delay_us) {
+  std::vector<std::string> environment = {"WCNODEID=1", "HOMEPATH=" + home,
+                                          "ASAN_OPTIONS=detect_leaks=0"};
+  if (write_delay_us == 0) return run_process({RUSKELBY_PATH, "1"}, environment, {});
+  std::string inject = "inject=pwrite64:delay_enter=" + std::to_string(write_delay_us);
+  return run_process(
+      {kStrace, "-f", "-o", "/dev/null", "-e", "trace=pwrite64", "-e", inject, RUSKELBY_PATH, "1"},
+      environment, {});
+}
+
+void put_status(const std::string& path, int record, const std::string& status) {
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::string field = static_cast<char>(status.size()) + status;
+  ASSERT_EQ(
+      pwrite(fd, field.data(), field.size(), static_cast<off_t>(field_offset(record, kStateAt))),
+      static_cast<ssize_t>(field.size()));
+  close(fd);
+}
+
+// Two runs for the same caller at once, round after round: the status has
+// moved two steps, AM to NO, and the log holds both changes, each once.
+TEST(OneCallerOnTwoNodes, BothStepsCount) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << kStrace << " is not there (Debian: strace)";
+  TempHome home;
+  home.build(busy_host());
+  std::string users = home.path() + "/Data/AllUsers.dat";
+  struct Case {
+    int write_delay_us;
+    int rounds;
+  };
+  for (const Case& c : {Case{300000, 6}, Case{0, 30}}) {
+    for (int round = 0; round < c.rounds; ++round) {
+      put_status(users, kFirstCaller, "AM");
+      home.remove("Activity.001");
+      ProgramResult first;
+      ProgramResult second;
+      std::thread one([&] { first = ruskelby_at(home.homepath(), c.write_delay_us); });
+      std::thread two([&] { second = ruskelby_at(home.homepath(), c.write_delay_us); });
+      one.join();
+      two.join();
+      ASSERT_EQ(first.status, 0) << c.write_delay_us << " " << round << first.errors;
+      ASSERT_EQ(second.status, 0) << c.write_delay_us << " " << round << second.errors;
+      std::string record =
+          home.read("Data/AllUsers.dat").substr(field_offset(kFirstCaller, kStateAt), 3);
+      ASSERT_EQ(record, "\x02NO") << "delay " << c.write_delay_us << ", round " << round;
+      std::string log = home.read("Activity.001");
+      EXPECT_EQ(count_of(log, "Changed to `PM'"), 1) << round << log;
+      EXPECT_EQ(count_of(log, "Changed to `NO'"), 1) << round << log;
+    }
+  }
+}
+
+// A record that another run holds past the wait: the fatal report and a
+// line naming the file and the wait; nothing written, nothing logged.
+TEST(OneCallerOnTwoNodes, ARecordHeldPastTheWaitStopsTheRun) {
+  TempHome home;
+  home.build(busy_host());
+  std::string users = home.path() + "/Data/AllUsers.dat";
+  std::string before = home.read("Data/AllUsers.dat");
+  int fd = open(users.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(field_offset(kFirstCaller, kStateAt)) + 1;
+  range.l_len = 2;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+  auto started = std::chrono::steady_clock::now();
+  ProgramResult held = ruskelby_at(home.homepath(), 0);
+  auto waited = std::chrono::steady_clock::now() - started;
+  close(fd);
+  EXPECT_EQ(held.status, 3) << held.output << held.errors;
+  EXPECT_NE(held.output.find("Permission denied in module RUSKELBY at address 0004:000A"),
+            std::string::npos)
+      << held.output;
+  EXPECT_EQ(held.errors, "ruskelby: Permission denied: " + users +
+                             ": another run held these bytes all through the 5 seconds waited "
+                             "(holding the bytes against other runs; 0004:000A)\n");
+  EXPECT_GE(waited, std::chrono::seconds(5));
+  EXPECT_LT(waited, std::chrono::seconds(9));
+  EXPECT_TRUE(home.read("Data/AllUsers.dat") == before) << "the user file changed";
+  EXPECT_FALSE(home.exists("Activity.001"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class MemoryFile : public FileHandle {
         identity_(fs.identity(path_)) {}
   ~MemoryFile() override {
     if (exclusive_) fs_.release(path_);
+    fs_.release_holds(this);
   }
 
   FsError size(std::uint64_t* bytes) override {
@@ -77,7 +78,17 @@ class MemoryFile : public FileHandle {
     return FsError::None;
   }
 
-  FsError close() override { return fs_.injected(path_, FileOperation::Close); }
+  FsError close() override {
+    fs_.release_holds(this);
+    return fs_.injected(path_, FileOperation::Close);
+  }
+
+  FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
+                     std::chrono::milliseconds wait) override {
+    (void)wait;
+    if (FsError e = fs_.injected(path_, FileOperation::Hold); e != FsError::None) return e;
+    return fs_.hold(path_, this, offset, count) ? FsError::None : FsError::ShareViolation;
+  }
 
   FsError still_named(std::string_view path, bool* same) override {
     *same = fs_.identity(fs_.resolved(path)) == identity_;
@@ -310,6 +321,41 @@ bool MemoryFileSystem::is_directory(std::string_view path) {
   while (!name.empty() && name.back() == '/') name.pop_back();
   name = resolved(name);
   return !name.empty() && directories_.count(name) > 0;
+}
+
+void MemoryFileSystem::make_swappable(const std::string& directory, std::string reason) {
+  swappable_[normal(directory)] = std::move(reason);
+}
+
+std::optional<SwappableDirectory> MemoryFileSystem::first_swappable_directory(
+    std::string_view home, std::string_view folder) {
+  (void)home;
+  std::string path = normal(folder);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  for (const auto& [directory, reason] : swappable_) {
+    bool above = directory.empty() || path == directory || path.rfind(directory + "/", 0) == 0;
+    if (above) return SwappableDirectory{directory.empty() ? "." : directory, reason, false};
+  }
+  return std::nullopt;
+}
+
+bool MemoryFileSystem::hold(const std::string& path, const void* holder, std::uint64_t offset,
+                            std::uint64_t count) {
+  for (const Hold& held : holds_) {
+    bool overlaps =
+        held.path == path && offset < held.offset + held.count && held.offset < offset + count;
+    if (overlaps && held.holder != holder) return false;
+  }
+  Hold taken{path, offset, count, transfers_.size(), holder};
+  holds_.push_back(taken);
+  holds_taken_.push_back(taken);
+  return true;
+}
+
+void MemoryFileSystem::release_holds(const void* holder) {
+  holds_.erase(std::remove_if(holds_.begin(), holds_.end(),
+                              [&](const Hold& held) { return held.holder == holder; }),
+               holds_.end());
 }
 
 }  // namespace bbs::testing

@@ -25,6 +25,7 @@ enum class FileOperation {
   Remove,
   Rename,
   TakePlace,  // a new file taking the place of the one at the path (the batch file)
+  Hold,       // a hold on bytes against other runs
 };
 
 // One call of a handle's read_at or write_at, as the program made it.
@@ -33,6 +34,15 @@ struct Transfer {
   std::uint64_t offset = 0;
   std::size_t count = 0;
   std::string bytes;  // what was written; empty for a read
+};
+
+// A handle's hold on bytes of a file, as the program took it.
+struct Hold {
+  std::string path;
+  std::uint64_t offset = 0;
+  std::uint64_t count = 0;
+  std::size_t transfers_before = 0;  // how many transfers came before it
+  const void* holder = nullptr;
 };
 
 class MemoryFileSystem : public FileSystem {
@@ -62,6 +72,14 @@ class MemoryFileSystem : public FileSystem {
   void after_read(const std::string& path,
                   std::function<void(std::uint64_t offset, std::size_t count)> action);
   const std::vector<Transfer>& transfers() const { return transfers_; }
+  // Every hold taken, released or not; an overlapping hold of another
+  // handle is refused (ShareViolation) while one stands.
+  const std::vector<Hold>& holds_taken() const { return holds_taken_; }
+  // Makes the directory (named without a trailing separator, "" for the
+  // current one, which is then named ".") one that another user may swap
+  // files in, for every folder at or below it.
+  void make_swappable(const std::string& directory,
+                      std::string reason = "writable by all users and not sticky");
 
   int reads() const { return reads_; }
   int writes() const { return writes_; }
@@ -82,6 +100,8 @@ class MemoryFileSystem : public FileSystem {
   // The names in the path's directory that differ from it only in case.
   std::vector<std::string> spellings(std::string_view path) override;
   std::string spelled(std::string_view path) override;
+  std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
+                                                              std::string_view folder) override;
 
   // For the handles.
   // The name of what is at the path, found in any case; the path with '/'
@@ -99,6 +119,8 @@ class MemoryFileSystem : public FileSystem {
   // Which file is at the path now; 0 when none is.
   int identity(const std::string& path) const;
   void read_done(const std::string& path, std::uint64_t offset, std::size_t count);
+  bool hold(const std::string& path, const void* holder, std::uint64_t offset, std::uint64_t count);
+  void release_holds(const void* holder);
 
  private:
   static std::string normal(std::string_view path);
@@ -114,6 +136,9 @@ class MemoryFileSystem : public FileSystem {
   std::multimap<std::string, std::pair<std::uint64_t, std::uint64_t>> locks_;
   std::map<std::string, std::function<void(std::uint64_t, std::size_t)>> after_read_;
   std::vector<Transfer> transfers_;
+  std::map<std::string, std::string> swappable_;
+  std::vector<Hold> holds_;
+  std::vector<Hold> holds_taken_;
   int reads_ = 0;
   int writes_ = 0;
   int opens_ = 0;
