@@ -102,7 +102,7 @@ void PreScanBatch::write_out() {
 // Moved while still held, so that no other run can take the file over
 // between the last line and the move. A name that holds another file now
 // (another run, or another user, put it there) is left to it.
-void PreScanBatch::put_in_place() {
+void PreScanBatch::put_in_place(TextFile& run_record) {
   file_.write_out();
   bool ours = false;
   FsError error = file_.still_named(writing_path_, &ours);
@@ -111,10 +111,13 @@ void PreScanBatch::put_in_place() {
     error = FsError::ShareViolation;
   }
   if (error == FsError::None) error = context_->platform.files->rename(writing_path_, path_);
-  if (error != FsError::None)
+  if (error != FsError::None) {
+    run_record.take_back_written();
     unforeseen_failure_stop(*context_, failure_of_removal(error), {Site::BatchFile, Step::Close});
+  }
   finished_ = true;
   file_.close();
+  run_record.close();
 }
 
 // Removed while still held, for the same reason.
@@ -126,10 +129,11 @@ void PreScanBatch::discard() {
   file_.abandon();
 }
 
-void record_prescan_run(const RunContext& context, float request_count) {
+TextFile record_prescan_run(const RunContext& context, float request_count) {
   TextFile log = open_activity_log(context);
   write_run_record(log, request_count);
-  log.close();
+  log.write_out();
+  return log;
 }
 
 void write_batch_start(LineSink& sink) {

@@ -58,8 +58,10 @@ class PreScanBatch {
   // Writes out every line.
   void write_out();
   // Moves the file into place as PreScan.bat, while its name still holds
-  // the file this run wrote.
-  void put_in_place();
+  // the file this run wrote, then closes the run's record. When the move
+  // fails the record is taken back: the run leaves neither a batch nor a
+  // line that claims one.
+  void put_in_place(TextFile& run_record);
   // In place of put_in_place: removes what was written; no PreScan.bat is left.
   void discard();
 
@@ -78,8 +80,9 @@ class PreScanBatch {
 };
 
 // Appends the line that says how many users asked to this node's activity
-// log; only for a count of 1 or more.
-void record_prescan_run(const RunContext& context, float request_count);
+// log; only for a count of 1 or more. The log is left open, for
+// put_in_place to close or to take the line back.
+TextFile record_prescan_run(const RunContext& context, float request_count);
 
 // The lines of the batch file and of the run record, to any sink: the files
 // themselves, or the screen of a dry run.

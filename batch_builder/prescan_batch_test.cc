@@ -53,6 +53,11 @@ TEST(BatchLineNames, RefuseANameWhoseRequestLineWouldBeCut) {
 class Batch : public ::testing::Test {
  protected:
   Batch() : console(host.terminal), context(testing::context_for(host, console)) {}
+  // As the run does it: the run record first, then the move.
+  void put_in_place(PreScanBatch& batch) {
+    TextFile run_record = record_prescan_run(context, 1);
+    batch.put_in_place(run_record);
+  }
   FakeHost host;
   StreamConsole console;
   RunContext context;
@@ -62,7 +67,7 @@ TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
   PreScanBatch batch = PreScanBatch::create(context);
   batch.add_request(RecordText("0123456789"));
   batch.add_request(RecordText("01234567"));
-  batch.put_in_place();
+  put_in_place(batch);
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat").size(), 65u);
 }
 
@@ -87,7 +92,8 @@ TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
       expected += "TomCat " + name + " /PreScan\r\n";
     }
     batch.write_out();
-    batch.put_in_place();
+    TextFile run_record = record_prescan_run(run, 1);
+    batch.put_in_place(run_record);
     ASSERT_EQ(fresh.files.contents("BBS/PreScan.bat"), expected) << c.requests;
     std::size_t writes = 0;
     for (const Transfer& t : fresh.files.transfers()) {
@@ -108,7 +114,7 @@ TEST_F(Batch, IsWrittenBesideItsNameAndMovedIntoPlaceWhenClosed) {
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   batch.add_request(RecordText("Ann"));
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
-  batch.put_in_place();
+  put_in_place(batch);
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   EXPECT_FALSE(host.files.exists("BBS/PreScan.new"));
 }
@@ -127,7 +133,7 @@ TEST_F(Batch, ASecondRunWhileOneWritesIsRefusedAndTheFirstGoesOn) {
   EXPECT_THROW(PreScanBatch::create(context), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPermission denied in module TARVENDO at address 0007:0003\r\n");
-  first.put_in_place();
+  put_in_place(first);
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   // Once the first is done, the next run writes as usual.
   PreScanBatch next = PreScanBatch::create(context);
@@ -154,9 +160,37 @@ TEST_F(Batch, ABatchFileHeldByAnotherProgramEndsTheRunAndKeepsTheOldOne) {
 TEST_F(Batch, AFailedMoveIntoPlaceLeavesNoBatchFile) {
   PreScanBatch batch = PreScanBatch::create(context);
   host.files.fail("BBS/PreScan.new", FileOperation::Rename, FsError::AccessDenied);
-  EXPECT_THROW(batch.put_in_place(), RunEnded);
+  EXPECT_THROW(put_in_place(batch), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPath/File access error in module TARVENDO at address 0007:0007\r\n");
+}
+
+// A move into place that fails takes the run record back, so that the
+// run leaves neither a batch nor a line that claims one; the log's older
+// entries and an end-of-text mark stay, and a log the run created goes.
+TEST_F(Batch, AFailedMoveIntoPlaceTakesTheRunRecordBack) {
+  for (const char* before : {"", "earlier\r\n", "earlier\r\n\x1a"}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext run = testing::context_for(fresh, out);
+    if (*before) fresh.files.put("BBS/Activity.001", before);
+    PreScanBatch batch = PreScanBatch::create(run);
+    batch.add_request(RecordText("Ann"));
+    batch.write_out();
+    fresh.files.fail("BBS/PreScan.new", FileOperation::Rename, FsError::ShareViolation);
+    {
+      TextFile run_record = record_prescan_run(run, 1);
+      EXPECT_THROW(batch.put_in_place(run_record), RunEnded);
+    }
+    EXPECT_NE(
+        fresh.terminal.written.find("Permission denied in module TARVENDO at address 0007:0007"),
+        std::string::npos);
+    EXPECT_FALSE(fresh.files.exists("BBS/PreScan.bat"));
+    if (*before)
+      EXPECT_EQ(fresh.files.contents("BBS/Activity.001"), before);
+    else
+      EXPECT_FALSE(fresh.files.exists("BBS/Activity.001"));
+  }
 }
 
 // A tree DOS wrote may hold both spellings: the new batch takes the exact
@@ -168,7 +202,7 @@ TEST_F(Batch, EverySpellingOfTheOldBatchFileGoes) {
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));
   EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
   batch.add_request(RecordText("Ann"));
-  batch.put_in_place();
+  put_in_place(batch);
   EXPECT_EQ(host.files.contents("BBS/PreScan.bat"), "@Echo Off\r\nTomCat Ann /PreScan\r\n");
   EXPECT_FALSE(host.files.exists("BBS/PRESCAN.BAT"));
 }
@@ -190,7 +224,7 @@ TEST_F(Batch, AnotherFileAtTheNameIsNotMovedIntoPlace) {
   batch.add_request(RecordText("Ann"));
   batch.write_out();
   host.files.put("BBS/PreScan.new", "echo theirs");
-  EXPECT_THROW(batch.put_in_place(), RunEnded);
+  EXPECT_THROW(put_in_place(batch), RunEnded);
   EXPECT_EQ(host.terminal.written,
             "\r\nPermission denied in module TARVENDO at address 0007:0007\r\n");
   EXPECT_FALSE(host.files.exists("BBS/PreScan.bat"));

@@ -74,6 +74,9 @@ struct SystemAccount {
   FsError kind = FsError::None;  // None: no failure noted
   std::string path;
   std::string reason;
+  // How long the run waited for another program to let the file go before
+  // it gave up; 0 when it did not wait.
+  std::uint32_t waited_ms = 0;
 };
 
 // A directory in which a user other than the administrator and the user
@@ -128,6 +131,10 @@ class FileSystem {
     if (probe(path, &found) == FsError::None && !found.exists) return {};
     return {spelled(path)};
   }
+  // The home, as the start-up found it (HOMEPATH, a separator added): the
+  // names under it are reached from it, and its owner and device are the
+  // ones a user file to be written must share.
+  virtual void set_home(std::string_view home_path) { (void)home_path; }
   // Whether the path names an existing directory; a file system that cannot
   // tell says no.
   virtual bool is_directory(std::string_view path) {
@@ -159,6 +166,10 @@ class FileSystem {
     (void)folder;
     return std::nullopt;
   }
+  // How long a file that another program holds for a moment (a share mode,
+  // a byte-range lock, another run's lock on the batch file) is waited for
+  // before the call fails with ShareViolation; not at all until this is said.
+  virtual void wait_for_passing_locks(std::uint32_t milliseconds) { (void)milliseconds; }
 };
 
 struct CursorPosition {

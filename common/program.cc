@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "console_choice.h"
 #include "operator_note.h"
+#include "passing_lock.h"
 #include "program_options.h"
 #include "start_up.h"
 #include "stops.h"
@@ -43,6 +44,20 @@ void tell_run_end(Terminal& terminal, std::string_view program_name, const Comma
     terminal.system_log(command_name(program_name), stop);
 }
 
+// The operator's word for how long a passing lock is waited out.
+void set_lock_wait(const Platform& platform) {
+  std::uint32_t wait = kDefaultLockWaitMilliseconds;
+  if (std::optional<std::string> word = platform.environment->get(kLockWaitWord)) {
+    std::optional<std::uint32_t> asked = lock_wait_from_word(*word);
+    if (!asked)
+      end_run(kExitForeseenStop, std::string(kLockWaitWord) + "=\"" + printable_path(*word) +
+                                     "\" is not a whole number of seconds from 0 to " +
+                                     std::to_string(kLongestLockWaitSeconds));
+    wait = *asked;
+  }
+  platform.files->wait_for_passing_locks(wait);
+}
+
 }  // namespace
 
 int run_program(const ProgramTexts& texts, std::string_view command_tail, const Platform& platform,
@@ -63,6 +78,7 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   RunReport report;
   std::string stop;
   try {
+    set_lock_wait(platform);
     RunContext context = build_run_context(texts, command_tail, platform, *console);
     context.report = &report;
     flow(context);

@@ -97,6 +97,7 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   context.node_id = environment_value(platform, "WCNODEID");
   context.home_path = home_directory(platform, console);
   context.home_path_unset = !platform.environment->get("HOMEPATH").has_value();
+  platform.files->set_home(context.home_path);
   context.data_path = context.home_path + "Data\\";
 
   if (context.node_id.empty()) log_error_and_stop(context, "*** WCNODEID Not Set! ***");

@@ -171,6 +171,10 @@ void TextFile::flush() {
   bool failed = error != FsError::None || put != held_.size();
   if (error != FsError::None) failure = failure_of_transfer(error);
   offset_ += put;
+  if (appending_ && !failed) {
+    if (appended_ == 0) appended_at_ = at;
+    appended_ += put;
+  }
   held_.clear();
   if (failed) {
     // The output in progress is abandoned; the file is closed first.
@@ -197,6 +201,18 @@ void TextFile::close() {
 void TextFile::abandon() {
   held_.clear();
   handle_.reset();
+}
+
+void TextFile::take_back_written() {
+  if (!handle_) return;
+  held_.clear();
+  if (appending_) {
+    if (appended_ > 0) take_back(appended_at_, appended_);
+  } else {
+    take_back(start_, static_cast<std::size_t>(offset_ - start_));
+  }
+  appended_ = 0;
+  offset_ = start_;
 }
 
 FsError TextFile::still_named(std::string_view path, bool* same) {

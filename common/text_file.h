@@ -57,6 +57,9 @@ class TextFile : public LineSink {
   void close();
   // Closes without writing what is held.
   void abandon();
+  // Takes back all that this file's writes put in, while the file still
+  // ends where they left it (a run that must not claim what it did not do).
+  void take_back_written();
   // The open file's own checks (platform.h); an error when it is closed.
   FsError still_named(std::string_view path, bool* same);
   FsError take_place_of(std::string_view path);
@@ -108,6 +111,9 @@ class TextFile : public LineSink {
   std::string path_;
   std::uint64_t offset_ = 0;
   std::uint64_t start_ = 0;  // where this run's text began (written from an offset)
+  // Where this run's appends began and how many bytes they put.
+  std::uint64_t appended_at_ = 0;
+  std::size_t appended_ = 0;
   std::string old_tail_;
   Held held_;
   std::size_t buffer_size_ = kBufferSize;

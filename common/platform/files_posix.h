@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "dos_path.h"
+#include "passing_lock.h"
 #include "platform.h"
+#include "walk_posix.h"
 
 namespace bbs {
 
@@ -26,12 +28,16 @@ struct FailureNotes {
   FsError unresolved(const ResolvedPath& resolved, std::string_view path);
   // What is at the name is not a plain file.
   FsError not_plain(FsError kind, const std::string& native);
+  // The walk to the place's folder failed, or its rule refused a link.
+  FsError unreached(const Place& place);
 };
 
 // POSIX has no share modes: a shared opening is in effect deny-none, and the
 // compatibility mode is an advisory lock that every run of the programs takes.
+// Every name is reached by the walk of walk_posix.h.
 class PosixFileSystem : public FileSystem {
  public:
+  void set_home(std::string_view home_path) override { walk_.set_home(home_path); }
   FsError open(std::string_view path, OpenAccess access, Opening opening,
                std::unique_ptr<FileHandle>* file) override;
   FsError probe(std::string_view path, FileProbe* found) override;
@@ -47,8 +53,17 @@ class PosixFileSystem : public FileSystem {
   std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
                                                               std::string_view folder) override;
 
+  void wait_for_passing_locks(std::uint32_t milliseconds) override { lock_wait_ms_ = milliseconds; }
+
  private:
   FailureNotes notes_;
+  HostWaitTimer timer_;
+  std::uint32_t lock_wait_ms_ = 0;  // until the run says how long
+  FolderWalk walk_;
+  // Why the latest opening for writing was refused, for the read-only
+  // opening of the same name that may follow it.
+  std::string refused_path_;
+  SystemAccount refused_;
 };
 
 }  // namespace bbs

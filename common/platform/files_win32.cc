@@ -1,6 +1,8 @@
-// The file system of a Windows machine: files opened with real share modes,
-// the checks of platform.h on every name written through, and every failure
-// reported as a kind with the system's own account of it.
+// The file system of a Windows machine: files opened with real share modes
+// through the wide-character calls (a home of any length), the checks of
+// platform.h on every name written through, another program's passing hold
+// waited out, and every failure reported as a kind with the system's own
+// account of it.
 #include "files_win32.h"
 
 #include <windows.h>
@@ -10,19 +12,13 @@
 
 #include "errors_win32.h"
 #include "file_kind_win32.h"
+#include "owner_win32.h"
+#include "wide_path_win32.h"
 #include "win32_calls.h"
 
 namespace bbs {
 
 namespace {
-
-// The path as the system sees it from the run's current directory.
-std::string absolute_path(const std::string& native) {
-  char whole[MAX_PATH * 4];
-  DWORD length = GetFullPathNameA(native.c_str(), sizeof whole, whole, nullptr);
-  if (length == 0 || length >= sizeof whole) return native;
-  return std::string(whole, length);
-}
 
 // The system's own words for an error code, without the line end it adds.
 std::string system_reason(DWORD code) {
@@ -62,6 +58,13 @@ FsError FailureNotes::unresolved(const ResolvedPath& resolved, std::string_view 
   return resolved.error;
 }
 
+FsError LockWaits::waited(FailureNotes& notes, const std::function<FsError()>& attempt) {
+  std::uint32_t waited_ms = 0;
+  FsError error = wait_out_passing_lock(timer, limit_ms, attempt, &waited_ms);
+  if (error == FsError::ShareViolation) notes.latest.waited_ms = waited_ms;
+  return error;
+}
+
 namespace {
 
 // Offsets of a read or write go in the OVERLAPPED record; on a handle opened
@@ -79,8 +82,8 @@ constexpr std::uint64_t kHoldsAbove = std::uint64_t{1} << 62;
 
 class WindowsFile : public FileHandle {
  public:
-  WindowsFile(HANDLE handle, std::string native, FailureNotes* notes)
-      : handle_(handle), native_(std::move(native)), notes_(notes) {}
+  WindowsFile(HANDLE handle, std::string native, FailureNotes* notes, LockWaits* waits)
+      : handle_(handle), native_(std::move(native)), notes_(notes), waits_(waits) {}
   ~WindowsFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -98,13 +101,16 @@ class WindowsFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     while (*got < count) {
-      OVERLAPPED where = at_offset(offset + *got);
       DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
-      if (!ReadFile(handle_, data + *got, ask, &n, &where)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
+      // A range that another program has locked for a moment is waited for.
+      FsError error = waits_->waited(*notes_, [&] {
+        OVERLAPPED where = at_offset(offset + *got);
+        DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
+        if (ReadFile(handle_, data + *got, ask, &n, &where) || GetLastError() == ERROR_HANDLE_EOF)
+          return FsError::None;
         return notes_->last_error(native_);
-      }
+      });
+      if (error != FsError::None) return error;
       if (n == 0) break;
       *got += n;
     }
@@ -183,22 +189,29 @@ class WindowsFile : public FileHandle {
     return FsError::None;
   }
 
+  // What the file was as it was made: Wine gives a file moved while open
+  // no volume serial any more.
+  void known_as(const BY_HANDLE_FILE_INFORMATION& identity) {
+    identity_ = identity;
+    identity_known_ = true;
+  }
+
   // The same volume and file index as the file the path names now.
   FsError still_named(std::string_view path, bool* same) override {
     *same = false;
     ResolvedPath resolved = resolve_dos_path(path);
     if (resolved.error != FsError::None) return resolved.error;
-    HANDLE named = CreateFileA(resolved.native.c_str(), 0,
+    HANDLE named = CreateFileW(wide_path(resolved.native).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (named == INVALID_HANDLE_VALUE) {
       DWORD code = GetLastError();
       return code == ERROR_FILE_NOT_FOUND ? FsError::None : win32_error_kind(code);
     }
-    BY_HANDLE_FILE_INFORMATION mine;
+    BY_HANDLE_FILE_INFORMATION mine = identity_;
     BY_HANDLE_FILE_INFORMATION theirs;
-    bool known =
-        GetFileInformationByHandle(handle_, &mine) && GetFileInformationByHandle(named, &theirs);
+    bool known = (identity_known_ || GetFileInformationByHandle(handle_, &mine)) &&
+                 GetFileInformationByHandle(named, &theirs);
     FsError error = known ? FsError::None : notes_->last_error(native_);
     CloseHandle(named);
     *same = known && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
@@ -214,14 +227,15 @@ class WindowsFile : public FileHandle {
   FsError write_all(const std::uint8_t* data, std::size_t count, std::size_t* put, Where where) {
     *put = 0;
     while (*put < count) {
-      OVERLAPPED place = where(*put);
       DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
-      if (!WriteFile(handle_, data + *put, ask, &n, &place)) {
-        // Whatever went before the refusal stands; the caller judges it.
-        if (*put > 0) return FsError::None;
+      FsError error = waits_->waited(*notes_, [&] {
+        OVERLAPPED place = where(*put);
+        DWORD ask = static_cast<DWORD>(std::min(count - *put, kLargestTransfer));
+        if (WriteFile(handle_, data + *put, ask, &n, &place)) return FsError::None;
         return notes_->last_error(native_);
-      }
+      });
+      // Whatever went before the refusal stands; the caller judges it.
+      if (error != FsError::None) return *put > 0 ? FsError::None : error;
       if (n == 0) break;
       *put += n;
     }
@@ -233,6 +247,9 @@ class WindowsFile : public FileHandle {
   HANDLE handle_;
   std::string native_;
   FailureNotes* notes_;
+  LockWaits* waits_;
+  BY_HANDLE_FILE_INFORMATION identity_{};
+  bool identity_known_ = false;
 };
 
 DWORD desired_access(OpenAccess access) {
@@ -255,47 +272,144 @@ DWORD share_mode(Opening opening) {
   return FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 }
 
-// How often a batch file's name that keeps holding a link is cleared again
-// before the opening gives up.
+// How often a name that keeps changing under the opening is looked at
+// again before the opening gives up.
 constexpr int kLooks = 16;
+
+// The user file stands in the home's Data folder: the home is the folder
+// two names up.
+std::wstring home_of_user_file(const std::wstring& name) {
+  std::size_t folder = name.find_last_of(L'\\');
+  if (folder == std::wstring::npos || folder == 0) return name;
+  std::size_t home = name.find_last_of(L'\\', folder - 1);
+  return name.substr(0, (home == std::wstring::npos ? folder : home) + 1);
+}
+
+// A number in wide digits, without the C library's wide printing, which
+// would bring imports the oldest Windows may lack.
+std::wstring decimal(DWORD number) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
+    number /= 10;
+  } while (number != 0);
+  return digits;
+}
+
+bool found_there(DWORD code) {
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+// Whatever stands at the batch file's name: a file that another run holds
+// (which shares no writing) refuses the look at it as a share violation; a
+// folder, a file that may not be written and a device are refused too.
+// Anything else (a file a killed run left, one another user put there, a
+// link) gives way to a new file of the run's own, made beside it and moved
+// over the name: under Wine a Unix link shows as the file it leads to, and
+// removing it would remove that file, where a move over the name takes the
+// link away and leaves its target alone.
+FsError replace_found(FailureNotes& notes, const std::string& native, const std::wstring& name,
+                      HANDLE* made, BY_HANDLE_FILE_INFORMATION* identity) {
+  HANDLE found = CreateFileW(name.c_str(), FILE_WRITE_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (found == INVALID_HANDLE_VALUE) {
+    // Not found: a link that leads nowhere, or gone meanwhile.
+    if (DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND) return notes.noted(code, native);
+  } else {
+    DWORD type = GetFileType(found);
+    CloseHandle(found);
+    if (type != FILE_TYPE_DISK)
+      return notes.noted(FsError::DeviceError, native, "a device stands at the name");
+  }
+  std::wstring run = decimal(GetCurrentProcessId());
+  for (int look = 0; look < kLooks; ++look) {
+    std::wstring aside = name + L"~" + run + L"-" + decimal(static_cast<DWORD>(look));
+    HANDLE handle =
+        CreateFileW(aside.c_str(), GENERIC_WRITE, share_mode(Opening::NewBatch), nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (DWORD code = GetLastError(); !found_there(code)) return notes.noted(code, native);
+      continue;
+    }
+    if (!GetFileInformationByHandle(handle, identity)) {
+      DWORD code = GetLastError();
+      CloseHandle(handle);
+      DeleteFileW(aside.c_str());
+      return notes.noted(code, native);
+    }
+    if (MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      *made = handle;
+      return FsError::None;
+    }
+    DWORD code = GetLastError();
+    CloseHandle(handle);
+    DeleteFileW(aside.c_str());
+    return notes.noted(code, native);
+  }
+  return notes.noted(FsError::AccessDenied, native, "no name beside it was free");
+}
 
 }  // namespace
 
+// Created new, so that it belongs to the user running and nothing that
+// stood at the name is written through.
+FsError WindowsFileSystem::open_new_batch(const std::string& native,
+                                          std::unique_ptr<FileHandle>* file) {
+  std::wstring name = wide_path(native);
+  BY_HANDLE_FILE_INFORMATION identity{};
+  bool replaced = false;
+  HANDLE handle =
+      CreateFileW(name.c_str(), GENERIC_WRITE, share_mode(Opening::NewBatch), nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    if (!found_there(code)) return notes_.noted(code, native);
+    if (FsError error = replace_found(notes_, native, name, &handle, &identity);
+        error != FsError::None)
+      return error;
+    replaced = true;
+  }
+  auto opened = std::make_unique<WindowsFile>(handle, native, &notes_, &waits_);
+  if (replaced) opened->known_as(identity);
+  if (GetFileType(handle) != FILE_TYPE_DISK)
+    return notes_.noted(FsError::DeviceError, native, "a device stands at the name");
+  *file = std::move(opened);
+  return FsError::None;
+}
+
+FsError WindowsFileSystem::open_once(const std::string& native, OpenAccess access, Opening opening,
+                                     std::unique_ptr<FileHandle>* file) {
+  if (opening == Opening::NewBatch) return open_new_batch(native, file);
+  DWORD disposition = opening == Opening::Existing ? OPEN_EXISTING : OPEN_ALWAYS;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (opening != Opening::Existing) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  std::wstring name = wide_path(native);
+  HANDLE handle = CreateFileW(name.c_str(), desired_access(access), share_mode(opening), nullptr,
+                              disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return notes_.last_error(native);
+  auto opened = std::make_unique<WindowsFile>(handle, native, &notes_, &waits_);
+  BY_HANDLE_FILE_INFORMATION info{};
+  DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info))
+    return notes_.last_error(native);
+  if (FsError kind = opened_file_kind(type, info, opening); kind != FsError::None)
+    return notes_.noted(kind, native,
+                        "not a plain file of its own (a device, a pipe, a link or a second name)");
+  bool written = opening == Opening::Existing && access != OpenAccess::ReadOnly;
+  if (written && !owned_by_trusted_user(handle, home_of_user_file(name)))
+    return notes_.noted(FsError::AccessDenied, native, "the file belongs to another user");
+  *file = std::move(opened);
+  return FsError::None;
+}
+
+// Another program's share mode that excludes this opening (the host's
+// record update, a scanner, another run) is waited out.
 FsError WindowsFileSystem::open(std::string_view path, OpenAccess access, Opening opening,
                                 std::unique_ptr<FileHandle>* file) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-  DWORD disposition = opening == Opening::Existing ? OPEN_EXISTING : OPEN_ALWAYS;
-  DWORD flags = FILE_ATTRIBUTE_NORMAL;
-  if (opening != Opening::Existing) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  for (int look = 0; look < kLooks; ++look) {
-    HANDLE handle = CreateFileA(resolved.native.c_str(), desired_access(access),
-                                share_mode(opening), nullptr, disposition, flags, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return notes_.last_error(resolved.native);
-    auto opened = std::make_unique<WindowsFile>(handle, resolved.native, &notes_);
-    BY_HANDLE_FILE_INFORMATION info{};
-    DWORD type = GetFileType(handle);
-    if (type == FILE_TYPE_DISK && !GetFileInformationByHandle(handle, &info))
-      return notes_.last_error(resolved.native);
-    FsError kind = opened_file_kind(type, info, opening);
-    if (kind == FsError::AccessDenied && opening == Opening::NewBatch &&
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      opened.reset();
-      if (!DeleteFileA(resolved.native.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-        return notes_.last_error(resolved.native);
-      continue;
-    }
-    if (kind != FsError::None)
-      return notes_.noted(
-          kind, resolved.native,
-          "not a plain file of its own (a device, a pipe, a link or a second name)");
-    if (opening == Opening::NewBatch) {
-      if (FsError error = opened->truncate(0); error != FsError::None) return error;
-    }
-    *file = std::move(opened);
-    return FsError::None;
-  }
-  return FsError::ShareViolation;
+  return waits_.waited(notes_, [&] { return open_once(resolved.native, access, opening, file); });
 }
 
 FsError WindowsFileSystem::probe(std::string_view path, FileProbe* found) {
@@ -303,7 +417,7 @@ FsError WindowsFileSystem::probe(std::string_view path, FileProbe* found) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(resolved.native.c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(wide_path(resolved.native).c_str(), GetFileExInfoStandard, &data)) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
     return notes_.last_error(resolved.native);
   }
@@ -319,9 +433,24 @@ FsError WindowsFileSystem::rename(std::string_view from, std::string_view to) {
   if (source.error != FsError::None) return notes_.unresolved(source, from);
   ResolvedPath target = resolve_dos_path(to);
   if (target.error != FsError::None) return notes_.unresolved(target, to);
-  if (!MoveFileExA(source.native.c_str(), target.native.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return notes_.last_error(target.native);
-  return FsError::None;
+  std::wstring from_name = wide_path(source.native);
+  std::wstring to_name = wide_path(target.native);
+  DWORD code = ERROR_SUCCESS;
+  FsError error = waits_.waited(notes_, [&] {
+    if (MoveFileExW(from_name.c_str(), to_name.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return FsError::None;
+    code = GetLastError();
+    FsError kind = notes_.noted(code, target.native);
+    // An old batch that a program still holds with delete sharing (cmd.exe
+    // running it, a scanner) stays at its name until that program lets go:
+    // a refusal that the wait may see end.
+    return code == ERROR_ACCESS_DENIED ? FsError::ShareViolation : kind;
+  });
+  if (error == FsError::ShareViolation && code == ERROR_ACCESS_DENIED) {
+    notes_.latest.kind = FsError::AccessDenied;
+    return FsError::AccessDenied;
+  }
+  return error;
 }
 
 // The last name as the directory holds it; the rest stays as given.
@@ -329,27 +458,31 @@ std::string WindowsFileSystem::spelled(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None || resolved.native.find_first_of("*?") != std::string::npos)
     return std::string(path);
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(resolved.native.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(wide_path(resolved.native).c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return std::string(path);
   FindClose(find);
   std::size_t name = resolved.native.find_last_of("\\/:");
   name = name == std::string::npos ? 0 : name + 1;
-  return resolved.native.substr(0, name) + entry.cFileName;
+  return resolved.native.substr(0, name) + narrow_name(entry.cFileName);
 }
 
 bool WindowsFileSystem::is_directory(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return false;
-  DWORD attributes = GetFileAttributesA(resolved.native.c_str());
+  DWORD attributes = GetFileAttributesW(wide_path(resolved.native).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 FsError WindowsFileSystem::remove(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-  if (!DeleteFileA(resolved.native.c_str())) return notes_.last_error(resolved.native);
-  return FsError::None;
+  std::wstring name = wide_path(resolved.native);
+  // An old batch held by a program that shares no removal is waited for.
+  return waits_.waited(notes_, [&] {
+    if (DeleteFileW(name.c_str())) return FsError::None;
+    return notes_.last_error(resolved.native);
+  });
 }
 
 }  // namespace bbs

@@ -39,6 +39,28 @@ inline ProgramResult ruskelby(const TempHome& home, const std::vector<std::strin
   return run_in(home, RUSKELBY_PATH, args, "1993-02-24 09:15:00", node);
 }
 
+// The programs in a home that other users may write in, kept so on purpose
+// (BBS_SHARED_HOME=accept): the tests of what such a user plants there, not
+// of the stop that a home like that earns.
+inline ProgramResult in_shared_home(const TempHome& home, const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    const std::string& time = "1993-02-24 09:15:00") {
+  RunOptions options;
+  options.environment = {
+      {"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_SHARED_HOME", "accept"}};
+  options.fake_time = time;
+  return run_built_program(program, args, options);
+}
+
+inline ProgramResult shared_tarvendo(const TempHome& home, const std::vector<std::string>& args,
+                                     const std::string& time = "1993-02-24 09:15:00") {
+  return in_shared_home(home, TARVENDO_PATH, args, time);
+}
+
+inline ProgramResult shared_ruskelby(const TempHome& home, const std::vector<std::string>& args) {
+  return in_shared_home(home, RUSKELBY_PATH, args);
+}
+
 // A home of the live-system tests: in the morning one plain name asks (Ann
 // Smith); two names that a batch line cannot carry ask too.
 inline const char* const kLiveHost =

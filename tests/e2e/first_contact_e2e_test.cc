@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "another_user.h"
 #include "e2e.h"
@@ -176,7 +178,7 @@ TEST_F(FirstContact, ADryRunOpensNoFileForWriting) {
     ProcessOptions options;
     ProgramResult result = run_process(
         {"/bin/sh", "-c",
-         "exec strace -f -o \"$TRACE\" -e trace=%file,%desc \"$PROGRAM\" 1 --dry-run"},
+         "exec strace -f -y -o \"$TRACE\" -e trace=%file,%desc \"$PROGRAM\" 1 --dry-run"},
         {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "TRACE=" + trace,
          "PROGRAM=" + std::string(program), "PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"},
         options);
@@ -273,16 +275,67 @@ TEST_F(FirstContact, ANodeNumberThatIsNoNumberIsGivenAsTheCause) {
             "reading; 0005:0005)\n");
 }
 
+// The other run is waited for as long as BBS_LOCK_WAIT says, and the stop
+// line says how long that was.
 TEST_F(FirstContact, ASecondRunBesideAHeldBatchFileIsToldAnotherRunWritesIt) {
   int held = open((home.path() + "/PreScan.new").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  ProgramResult result = run(TARVENDO_PATH, {"1"}, home.homepath());
+  RunOptions options;
+  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_LOCK_WAIT", "1"}};
+  auto start = std::chrono::steady_clock::now();
+  ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   close(held);
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.errors, "tarvendo: Permission denied: " + home.path() +
                                "/PreScan.new: another run is writing the batch file in this home "
-                               "(opening; 0007:0003)\n");
+                               "(still held after 1 s) (opening; 0007:0003)\n");
+  EXPECT_GE(seconds, 1.0);
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_FALSE(home.exists("PreScan.bat"));
+}
+
+// A run that lets go within the wait is only a pause: the second run then
+// writes its batch as if alone. Without a wait (0) it stops at once.
+TEST_F(FirstContact, ARunThatLetsGoOfTheBatchFileInTimeIsWaitedOut) {
+  for (const char* wait : {"10", "0"}) {
+    home.remove("PreScan.bat");
+    // Not handed on to the run, which would hold the lock with it.
+    int held = open((home.path() + "/PreScan.new").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::thread letting_go([held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      close(held);
+    });
+    RunOptions options;
+    options.environment = {
+        {"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_LOCK_WAIT", wait}};
+    ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
+    letting_go.join();
+    if (std::string(wait) == "0") {
+      EXPECT_EQ(result.status, 3) << result.errors;
+      EXPECT_FALSE(home.exists("PreScan.bat"));
+      continue;
+    }
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(home.read("PreScan.bat"), "@Echo Off\r\nTomCat Ann Smith /PreScan\r\n");
+  }
+}
+
+TEST_F(FirstContact, ALockWaitThatIsNoNumberOfSecondsIsRefused) {
+  for (const char* wait : {"ten", "-1", "3601", ""}) {
+    RunOptions options;
+    options.environment = {
+        {"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_LOCK_WAIT", wait}};
+    ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
+    EXPECT_EQ(result.status, 1) << wait;
+    EXPECT_EQ(result.errors, std::string("tarvendo: BBS_LOCK_WAIT=\"") + wait +
+                                 "\" is not a whole number of seconds from 0 to 3600\n");
+    EXPECT_FALSE(home.exists("PreScan.bat"));
+  }
 }
 
 // The stop's own cause first, then why Error.log could not keep it.

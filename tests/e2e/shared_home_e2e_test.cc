@@ -55,25 +55,6 @@ struct stat status_of(const std::string& path) {
 
 const char* const kAccepted = " BBS_SHARED_HOME=accept";
 
-ProgramResult in_shared_home(const TempHome& home, const std::string& program,
-                             const std::vector<std::string>& args,
-                             const std::string& time = "1993-02-24 09:15:00") {
-  RunOptions options;
-  options.environment = {
-      {"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}, {"BBS_SHARED_HOME", "accept"}};
-  options.fake_time = time;
-  return run_built_program(program, args, options);
-}
-
-ProgramResult shared_tarvendo(const TempHome& home, const std::vector<std::string>& args,
-                              const std::string& time = "1993-02-24 09:15:00") {
-  return in_shared_home(home, TARVENDO_PATH, args, time);
-}
-
-ProgramResult shared_ruskelby(const TempHome& home, const std::vector<std::string>& args) {
-  return in_shared_home(home, RUSKELBY_PATH, args);
-}
-
 // The program run as `wrapper` says (strace, setpriv, a limit), after the
 // shell's `before`, with the fixed clock and the arguments.
 ProgramResult run_wrapped(const TempHome& home, const std::string& program,
@@ -249,14 +230,27 @@ TEST_F(SharedHome, ALogIsNotWrittenThroughAnotherUsersLinkOrASecondName) {
   }
 }
 
-// The administrator's own link says where the log is kept: it is followed.
-TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowed) {
-  TempHome logs;
-  logs.write("Activity.001", "");
-  ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
-  ProgramResult run = shared_tarvendo(home, {"1"});
-  EXPECT_EQ(run.status, 0) << run.output << run.errors;
-  EXPECT_EQ(logs.read("Activity.001"), kRunRecord);
+// The administrator's own link says where the log is kept: it is followed
+// where no other user may move it (a sticky home, or one only its owner
+// writes), and refused where anyone may.
+TEST_F(SharedHome, ALinkOfTheAdministratorIsFollowedWhereNoOtherUserMayMoveIt) {
+  for (mode_t mode : {01777, 0755, 0777}) {
+    TempHome logs;
+    logs.write("Activity.001", "");
+    home.remove("Activity.001");
+    ASSERT_EQ(chmod(home.path().c_str(), mode), 0);
+    ASSERT_EQ(symlink((logs.path() + "/Activity.001").c_str(), at("Activity.001").c_str()), 0);
+    ProgramResult run = shared_tarvendo(home, {"1"});
+    if (mode == 0777) {
+      EXPECT_EQ(run.status, 3) << run.output << run.errors;
+      EXPECT_TRUE(has(run.errors, "a link stands in a folder that other users may write"))
+          << run.errors;
+      EXPECT_EQ(logs.read("Activity.001"), "");
+    } else {
+      EXPECT_EQ(run.status, 0) << mode << run.output << run.errors;
+      EXPECT_EQ(logs.read("Activity.001"), kRunRecord) << mode;
+    }
+  }
 }
 
 // A small tmpfs over the home, for as long as it lives; fill() takes its
@@ -502,6 +496,32 @@ TEST_F(SharedHome, CallsInterruptedBySignalsAreMadeAgain) {
   }
 }
 
+// A move into place that the system refuses takes the run's activity line
+// back: neither a batch nor a line that claims one, the older entries kept.
+TEST_F(SharedHome, AFailedMoveIntoPlaceLeavesNeitherABatchNorALine) {
+  for (const char* before : {"", "      * PRESCAN Status Changed to `NO'\r\n"}) {
+    home.write("PreScan.bat", "old\r\n");
+    home.remove("Activity.001");
+    if (*before) home.write("Activity.001", before);
+    std::string calls = "rename,renameat,renameat2";
+    ProgramResult run = run_wrapped(
+        home, TARVENDO_PATH, "true",
+        // The move into place is the run's one rename; it names
+        // PreScan.new relative to the home's folder, which -P
+        // cannot match.
+        "strace -f -o /dev/null -e trace=" + calls + " -e inject=" + calls + ":error=EACCES");
+    EXPECT_EQ(run.status, 3) << run.output << run.errors;
+    EXPECT_TRUE(has(run.output, "Path/File access error in module TARVENDO at address 0007:0007"))
+        << run.output;
+    EXPECT_FALSE(home.exists("PreScan.bat"));
+    EXPECT_FALSE(home.exists("PreScan.new"));
+    if (*before)
+      EXPECT_EQ(home.read("Activity.001"), before);
+    else
+      EXPECT_FALSE(home.exists("Activity.001"));
+  }
+}
+
 // The stop and continue handlers restart the calls they cut short.
 TEST_F(SharedHome, StopAndContinueHandlersRestartCalls) {
   ProgramResult run = run_wrapped(home, TARVENDO_PATH, "cd " + shell_word(home.path()),
@@ -572,6 +592,9 @@ TEST_F(SharedHome, TheOpeningRule) {
   home.write("linked", "x");
   ASSERT_EQ(chmod(at("linked").c_str(), 0666), 0);
   ASSERT_EQ(link(at("linked").c_str(), at("second").c_str()), 0);
+  home.write("theirs", "x");
+  ASSERT_EQ(chmod(at("theirs").c_str(), 0666), 0);
+  ASSERT_EQ(chown(at("theirs").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
   ASSERT_EQ(mknod(at("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
   for (auto [name, owner] : {std::pair{"root.link", uid_t{0}}, std::pair{"nobody.link", kNobody},
@@ -584,30 +607,42 @@ TEST_F(SharedHome, TheOpeningRule) {
     uid_t user;
     OpenAccess access;
     Opening opening;
-    FsError expected;
+    FsError sticky;       // in a home of mode 01777
+    FsError open_to_all;  // in a home of mode 0777: no link is followed
   };
   const OpenAccess kRw = OpenAccess::ReadWrite;
   const OpenAccess kRead = OpenAccess::ReadOnly;
+  const FsError kNone = FsError::None;
+  const FsError kDenied = FsError::AccessDenied;
   for (const Case& c : {
-           Case{"plain", 0, kRw, Opening::Log, FsError::None},
-           Case{"root.link", 0, kRw, Opening::Log, FsError::None},
-           Case{"nobody.link", 0, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"nobody.link", 0, kRw, Opening::Existing, FsError::AccessDenied},
-           Case{"nobody.link", 0, kRead, Opening::Existing, FsError::None},
-           Case{"nobody.link", kNobody, kRw, Opening::Log, FsError::None},
-           Case{"root.link", kNobody, kRw, Opening::Log, FsError::None},
-           Case{"daemon.link", kNobody, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"second", 0, kRw, Opening::Log, FsError::AccessDenied},
-           Case{"second", 0, kRw, Opening::Existing, FsError::None},
-           Case{"second", 0, kRead, Opening::Existing, FsError::None},
-           Case{"fifo", 0, kRw, Opening::Log, FsError::DeviceError},
-           Case{"fifo", 0, kRead, Opening::Existing, FsError::DeviceError},
-           Case{"device", 0, kRw, Opening::Log, FsError::DeviceError},
-           Case{"device", 0, kRw, Opening::Existing, FsError::DeviceError},
-           Case{"absent", 0, kRw, Opening::Existing, FsError::FileNotFound},
+           Case{"plain", 0, kRw, Opening::Log, kNone, kNone},
+           Case{"root.link", 0, kRw, Opening::Log, kNone, kDenied},
+           Case{"nobody.link", 0, kRw, Opening::Log, kDenied, kDenied},
+           Case{"nobody.link", 0, kRw, Opening::Existing, kDenied, kDenied},
+           Case{"nobody.link", 0, kRead, Opening::Existing, kDenied, kDenied},
+           Case{"root.link", 0, kRead, Opening::Existing, kNone, kDenied},
+           Case{"nobody.link", kNobody, kRw, Opening::Log, kNone, kDenied},
+           Case{"root.link", kNobody, kRw, Opening::Log, kNone, kDenied},
+           Case{"daemon.link", kNobody, kRw, Opening::Log, kDenied, kDenied},
+           Case{"second", 0, kRw, Opening::Log, kDenied, kDenied},
+           Case{"theirs", 0, kRw, Opening::Log, kNone, kDenied},
+           Case{"theirs", kNobody, kRw, Opening::Log, kNone, kNone},
+           Case{"theirs", 0, kRead, Opening::Existing, kNone, kNone},
+           Case{"second", 0, kRw, Opening::Existing, kDenied, kDenied},
+           Case{"second", 0, kRead, Opening::Existing, kNone, kNone},
+           Case{"fifo", 0, kRw, Opening::Log, FsError::DeviceError, FsError::DeviceError},
+           Case{"fifo", 0, kRead, Opening::Existing, FsError::DeviceError, FsError::DeviceError},
+           Case{"device", 0, kRw, Opening::Log, FsError::DeviceError, FsError::DeviceError},
+           Case{"device", 0, kRw, Opening::Existing, FsError::DeviceError, FsError::DeviceError},
+           Case{"absent", 0, kRw, Opening::Existing, FsError::FileNotFound, FsError::FileNotFound},
        }) {
-    EXPECT_EQ(opened_by(c.user, at(c.name), c.access, c.opening), c.expected)
-        << c.name << " as " << c.user << " for " << static_cast<int>(c.opening);
+    for (mode_t mode : {01777, 0777}) {
+      ASSERT_EQ(chmod(home.path().c_str(), mode), 0);
+      EXPECT_EQ(opened_by(c.user, at(c.name), c.access, c.opening),
+                mode == 0777 ? c.open_to_all : c.sticky)
+          << c.name << " as " << c.user << " for " << static_cast<int>(c.opening) << " in "
+          << std::oct << mode;
+    }
   }
   EXPECT_FALSE(home.exists("absent"));
 }

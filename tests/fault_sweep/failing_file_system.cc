@@ -88,6 +88,7 @@ FailingFileSystem::Turn FailingFileSystem::next(const std::string& call) {
     case SeamFault::ShortWrite:
       return Turn::Short;
     case SeamFault::Kill:
+    case SeamFault::Meddle:
       killed_();
       return Turn::Pass;
     case SeamFault::None:

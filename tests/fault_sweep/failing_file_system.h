@@ -18,11 +18,13 @@ enum class SeamFault {
   Error,       // the call fails with the error given
   ShortWrite,  // a write puts half its bytes and says so, as on a full disk
   Kill,        // the moment before the call is kept, and the run goes on
+  Meddle,      // another hand acts on the home before the call, which is then made
 };
 
 class FailingFileSystem : public FileSystem {
  public:
-  // `killed` is called at the chosen call, before it is made, for a Kill.
+  // `killed` is called at the chosen call, before it is made, for a Kill or
+  // a Meddle.
   FailingFileSystem(FileSystem& inner, int fail_at, SeamFault fault, FsError error,
                     std::function<void()> killed);
 
@@ -36,6 +38,7 @@ class FailingFileSystem : public FileSystem {
     return inner_.spellings(path);
   }
   bool is_directory(std::string_view path) override { return inner_.is_directory(path); }
+  void set_home(std::string_view home_path) override { inner_.set_home(home_path); }
 
   // Every call so far, as "write_at BBS\Activity.001".
   const std::vector<std::string>& calls() const { return calls_; }

@@ -51,10 +51,10 @@ bool fails_with_io_errors(const std::string& name) {
 // tries again and ends as if nothing had happened.
 bool interruptible(const std::string& name) {
   static const char* const kCalls[] = {
-      "open",      "openat",     "creat",    "read",       "pread64", "write",
-      "pwrite64",  "fcntl",      "flock",    "ftruncate",  "rename",  "renameat",
-      "renameat2", "unlink",     "unlinkat", "close",      "stat",    "lstat",
-      "fstat",     "newfstatat", "statx",    "getdents64", "fsync",   "fdatasync"};
+      "open",       "openat", "creat",     "read",   "pread64",  "write",      "pwrite64",
+      "fcntl",      "flock",  "ftruncate", "rename", "renameat", "renameat2",  "unlink",
+      "unlinkat",   "close",  "stat",      "lstat",  "fstat",    "newfstatat", "statx",
+      "getdents64", "fsync",  "fdatasync", "lseek"};
   return std::find(std::begin(kCalls), std::end(kCalls), name) != std::end(kCalls);
 }
 

@@ -47,6 +47,35 @@ std::vector<std::string> quoted(const std::string& args) {
   return texts;
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+  if (name.empty() || name[0] == '/' || folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The quoted texts among a call's arguments, each one that follows a
+// descriptor of a known folder taken from there: its paths.
+std::vector<std::string> paths_in(const std::string& args,
+                                  const std::map<std::string, std::string>& folders) {
+  std::vector<std::string> paths;
+  std::vector<std::string> texts = quoted(args);
+  std::size_t from = 0;
+  for (const std::string& text : texts) {
+    std::size_t at = args.find('"', from);
+    std::size_t comma = args.rfind(',', at);
+    std::size_t start = comma == std::string::npos ? 0 : args.rfind(',', comma - 1);
+    start = start == std::string::npos || comma == std::string::npos ? 0 : start + 1;
+    std::string before = comma == std::string::npos ? "" : args.substr(start, comma - start);
+    before.erase(0, before.find_first_not_of(' '));
+    auto folder = folders.find(before);
+    paths.push_back(folder == folders.end() ? text : joined(folder->second, text));
+    // Past the closing quote, escapes and all.
+    std::size_t i = at + 1;
+    while (i < args.size() && args[i] != '"') i += args[i] == '\\' ? 2 : 1;
+    from = i + 1;
+  }
+  return paths;
+}
+
 bool succeeded(const std::string& line) {
   std::size_t equals = line.rfind(") = ");
   return equals != std::string::npos && line.compare(equals + 4, 2, "-1") != 0;
@@ -169,15 +198,23 @@ Outcome run_traced(const TracedRun& run) {
   return outcome;
 }
 
+// The programs reach every name from a descriptor of its folder, so the
+// folders' paths are followed through the openings that give them.
 std::vector<std::string> written_outside(const std::string& trace, const std::string& home) {
   std::vector<std::string> outside;
+  std::map<std::string, std::string> folders;  // a descriptor's number, and its path
   std::istringstream lines(trace);
   std::string line;
   while (std::getline(lines, line)) {
     std::size_t args_at = 0;
     std::string name = call_name(line, &args_at);
-    if (name.empty() || !changes_names(name, line.substr(args_at)) || !succeeded(line)) continue;
-    for (const std::string& path : quoted(line.substr(args_at)))
+    if (name.empty() || !succeeded(line)) continue;
+    std::string args = line.substr(args_at);
+    std::vector<std::string> paths = paths_in(args, folders);
+    if ((name == "open" || name == "openat") && !paths.empty())
+      folders[line.substr(line.rfind(") = ") + 4)] = paths.front();
+    if (!changes_names(name, args)) continue;
+    for (const std::string& path : paths)
       if (path.rfind(home, 0) != 0) outside.push_back(name + " " + path);
   }
   return outside;

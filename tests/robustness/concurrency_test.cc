@@ -308,7 +308,10 @@ TEST(TwoBatchRuns, TheSecondIsRefusedWhileTheFirstWritesAndTheyNeverMix) {
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     RunOptions options;
-    options.environment = {{"WCNODEID", "2"}, {"HOMEPATH", home.homepath()}};
+    // Told not to wait for the first, which a wait of any length would see
+    // through to its end (FirstContact has the run that waits it out).
+    options.environment = {
+        {"WCNODEID", "2"}, {"HOMEPATH", home.homepath()}, {"BBS_LOCK_WAIT", "0"}};
     ProgramResult second = run_built_program(TARVENDO_PATH, {c.argument}, options);
     writer.join();
 

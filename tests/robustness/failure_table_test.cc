@@ -205,12 +205,13 @@ const RealFailure kRealFailures[] = {
        put_socket(home.path() + "/NodeInfo.dat");
      },
      "Device I/O error", "0005:0001"},
-    // Tarvendo holds the user file open when it creates the batch file.
+    // Tarvendo holds the user file open when it creates the batch file; the
+    // home's folder and Data stay open for the run (two handles).
     {"NoHandleForTheBatchFile", Program::Tarvendo, [](TempHome&, auto&) {}, "Too many files",
-     "0007:0003", 4},
+     "0007:0003", 6},
     // Ruskelby holds the user file open when it opens the activity log.
     {"NoHandleForTheActivityLog", Program::Ruskelby, [](TempHome&, auto&) {},
-     "Path/File access error", "0002:0003", 4},
+     "Path/File access error", "0002:0003", 6},
     {"NegativeNodeNumber", Program::Ruskelby, [](TempHome&, auto& env) { env["WCNODEID"] = "-1"; },
      "Bad record number", "0005:0005"},
 };

@@ -209,5 +209,119 @@ TEST_F(WindowsFiles, AHardLinkIsNeitherAppendedToNorWrittenThrough) {
   EXPECT_EQ(found.bytes, 5u) << "the user file is untouched";
 }
 
+// What another user put at the batch file's name is removed and a new
+// file made: nothing of it is taken over.
+TEST_F(WindowsFiles, APlantedBatchFileIsReplacedNotTakenOver) {
+  HANDLE planted = other_opens("PreScan.new", kReadWrite, kShareAll);
+  ASSERT_NE(planted, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(planted, "echo pwned", 10, &written, nullptr));
+  CloseHandle(planted);
+  others_.pop_back();
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &file), FsError::None);
+  std::uint64_t bytes = 1;
+  EXPECT_EQ(file->size(&bytes), FsError::None);
+  EXPECT_EQ(bytes, 0u);
+  // A file that another program still has open is another run's: the
+  // refusal names the batch file's writing name.
+  std::unique_ptr<FileHandle> second;
+  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &second),
+            FsError::ShareViolation);
+  EXPECT_EQ(files_->last_failure().path, path("PreScan.new"));
+}
+
+// Where what stands at the batch file's name may not be replaced (a folder;
+// a read-only file too, where the system binds the user running), the
+// opening stops and leaves it, and nothing of the run beside it.
+TEST_F(WindowsFiles, ABatchNameThatMayNotBeClearedStopsTheOpening) {
+  ASSERT_TRUE(CreateDirectoryA(path("PreScan.new").c_str(), nullptr));
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(open("PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &file),
+            FsError::AccessDenied);
+  EXPECT_TRUE(files_->is_directory(path("PreScan.new"))) << "left as it was";
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(path("*").c_str(), &entry);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int names = 0;
+  do {
+    if (entry.cFileName[0] != '.') ++names;
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  EXPECT_EQ(names, 1) << "nothing made beside it";
+}
+
+// Closes the handle it is given after 400 ms, as a holder that lets go.
+DWORD WINAPI let_go_soon(void* handle) {
+  Sleep(400);
+  CloseHandle(static_cast<HANDLE>(handle));
+  return 0;
+}
+
+// A holder that lets go within the wait is waited out; one that stays is
+// given up after the wait, which the account then tells.
+TEST_F(WindowsFiles, AHolderThatLetsGoInTimeIsWaitedOut) {
+  HANDLE held = other_opens("AllUsers.dat", kReadWrite, FILE_SHARE_READ);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  files_->wait_for_passing_locks(500);
+  std::unique_ptr<FileHandle> file;
+  DWORD start = GetTickCount();
+  EXPECT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing, &file),
+            FsError::ShareViolation);
+  EXPECT_GE(GetTickCount() - start, 450u);
+  EXPECT_GE(files_->last_failure().waited_ms, 500u);
+  EXPECT_EQ(open("AllUsers.dat", OpenAccess::ReadOnly, Opening::Existing, &file), FsError::None)
+      << "a deny-write holder lets readers in at once";
+  file.reset();
+  files_->wait_for_passing_locks(10000);
+  HANDLE letting_go = CreateThread(nullptr, 0, let_go_soon, held, 0, nullptr);
+  ASSERT_NE(letting_go, nullptr);
+  others_.pop_back();
+  start = GetTickCount();
+  EXPECT_EQ(open("AllUsers.dat", OpenAccess::ReadWrite, Opening::Existing, &file), FsError::None);
+  EXPECT_LT(GetTickCount() - start, 5000u);
+  WaitForSingleObject(letting_go, INFINITE);
+  CloseHandle(letting_go);
+}
+
+// The wide calls with the long-path prefix: a home far past the 260
+// characters of the ANSI calls, every operation of a run inside it.
+TEST_F(WindowsFiles, AHomeOfAnyLengthWorks) {
+  std::string home = dir_;
+  for (int i = 0; i < 6; ++i) {
+    home += std::string(50, static_cast<char>('a' + i)) + "\\";
+    std::wstring wide = L"\\\\?\\" + std::wstring(home.begin(), home.end());
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_GT(home.size(), 300u);
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(files_->open(home + "PreScan.new", OpenAccess::WriteOnly, Opening::NewBatch, &file),
+            FsError::None);
+  const std::uint8_t line[] = {'@', 'E', 'c', 'h', 'o'};
+  std::size_t put = 0;
+  EXPECT_EQ(file->write_at(0, line, 5, &put), FsError::None);
+  EXPECT_EQ(files_->rename(home + "PreScan.new", home + "PreScan.bat"), FsError::None);
+  EXPECT_EQ(file->close(), FsError::None);
+  EXPECT_EQ(files_->spelled(home + "PRESCAN.BAT"), home + "PreScan.bat");
+  FileProbe found;
+  EXPECT_EQ(files_->probe(home + "PreScan.bat", &found), FsError::None);
+  EXPECT_TRUE(found.exists);
+  EXPECT_EQ(found.bytes, 5u);
+  ASSERT_EQ(files_->open(home + "Activity.001", OpenAccess::ReadWrite, Opening::Log, &file),
+            FsError::None);
+  EXPECT_EQ(file->close(), FsError::None);
+  EXPECT_TRUE(files_->is_directory(home));
+  EXPECT_EQ(files_->remove(home + "PreScan.bat"), FsError::None);
+  EXPECT_EQ(files_->remove(home + "Activity.001"), FsError::None);
+  EXPECT_EQ(files_->open(home + "Missing.dat", OpenAccess::ReadOnly, Opening::Existing, &file),
+            FsError::FileNotFound);
+  EXPECT_EQ(files_->last_failure().path, home + "Missing.dat") << "shown without the prefix";
+  for (int i = 5; i >= 0; --i) {
+    std::wstring wide = L"\\\\?\\" + std::wstring(home.begin(), home.end());
+    RemoveDirectoryW(wide.c_str());
+    home.resize(home.size() - 51);
+  }
+}
+
 }  // namespace
 }  // namespace bbs

@@ -221,7 +221,10 @@ TEST_F(RealConsole, TheFatalReportWaitsForOneFreshKey) {
   press_key(L'n');  // typed ahead: to be discarded
   HANDLE presser = CreateThread(nullptr, 0, press_key_later, nullptr, 0, nullptr);
   ULONGLONG started = GetTickCount64();
+  // The held batch is not waited for: the report comes before the key.
+  SetEnvironmentVariableA("BBS_LOCK_WAIT", "0");
   DWORD status = run(program, home, "1", 30);
+  SetEnvironmentVariableA("BBS_LOCK_WAIT", nullptr);
   ULONGLONG waited = GetTickCount64() - started;
   WaitForSingleObject(presser, INFINITE);
   CloseHandle(presser);
@@ -246,7 +249,9 @@ TEST_F(RealConsole, TheFatalReportDoesNotWaitForKeysFromElsewhere) {
   HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
+  SetEnvironmentVariableA("BBS_LOCK_WAIT", "0");
   DWORD status = run(program, home, "1", 20, nothing);
+  SetEnvironmentVariableA("BBS_LOCK_WAIT", nullptr);
   CloseHandle(nothing);
   CloseHandle(batch);
   EXPECT_EQ(status, 3u);
