@@ -208,8 +208,7 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {});
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
-  if (std::string note = unusual_node_id_note(context); !note.empty())
-    note_for_operator(context, note);
+  if (std::string note = unusual_node_id_note(context); !note.empty()) warn_operator(context, note);
   // Before any file is opened: in such a home the run changes nothing.
   require_safe_batch_folder(context);
   UserFile user_file = open_user_file(context, ByteAccess::Read);

@@ -3,6 +3,7 @@
 // reason and what was found instead; on a terminal the line follows the
 // screen, after the fatal report and the key.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -352,6 +353,34 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "ruskelby: the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ field)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run that goes on gives its warnings on a terminal too, after its screen:
+// a node id that is no node number, and a home open to all kept so on
+// purpose.
+TEST(WarningsOnATerminal, FollowTheScreen) {
+  TempHome home;
+  home.build(parse_description(kHome));
+  ASSERT_EQ(::chmod(home.path().c_str(), 0777), 0);
+  PtyRun run;
+  run.argv = {TARVENDO_PATH, "1"};
+  run.environment = {"LANG=C.UTF-8", "TZ=UTC",
+                     "TERM=xterm",   "HOMEPATH=" + home.homepath(),
+                     "WCNODEID=abc", "BBS_SHARED_HOME=accept"};
+  for (std::string& variable : fixed_clock_variables("1993-02-24 09:15:00"))
+    run.environment.push_back(variable);
+  run.reply_after_ms = 0;
+  PtyResult result = run_on_pty(run);
+  EXPECT_EQ(result.status, 0) << result.output;
+  std::size_t screen_end = result.output.rfind("PreScans Requested");
+  std::size_t node = result.output.find("tarvendo: warning: WCNODEID \"abc\" is not a node number");
+  std::size_t open = result.output.find("tarvendo: warning: " + home.path() +
+                                        " is writable by all users and not sticky");
+  ASSERT_NE(screen_end, std::string::npos) << result.output;
+  EXPECT_NE(node, std::string::npos) << result.output;
+  EXPECT_NE(open, std::string::npos) << result.output;
+  EXPECT_GT(node, screen_end) << result.output;
+  EXPECT_GT(open, screen_end) << result.output;
+}
 
 }  // namespace
 }  // namespace bbs::testing
