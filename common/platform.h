@@ -223,6 +223,9 @@ class Terminal {
   // terminal's modes and read keys; a job in the background would be
   // stopped for trying.
   virtual bool in_foreground() { return true; }
+  // Whether a person can see the console and press a key at it: not so on
+  // the console of a scheduled task or a service, which nobody sees.
+  virtual bool seen_by_a_person() { return true; }
   // The first failure of writing standard output (a full disk, /dev/full);
   // None while every byte got there.
   virtual FsError output_error() { return FsError::None; }

@@ -82,7 +82,9 @@ std::vector<std::string> help_lines(const ProgramTexts& texts) {
   add_lines(lines, texts.help_files);
   add_lines(lines, kExitStatuses);
   lines.emplace_back();
-  lines.push_back("Full documentation: man " + name);
+  std::string documentation = BBS_DOCUMENTATION;
+  documentation.replace(documentation.find("NAME"), 4, name);
+  lines.push_back("Full documentation: " + documentation);
   return lines;
 }
 

@@ -44,7 +44,9 @@ bool ends_in_separator(std::string_view path) {
 std::string home_directory(const Platform& platform, Console& console) {
   std::string home = environment_value(platform, "HOMEPATH");
   if (home.empty() || ends_in_separator(home) || home.back() == ':') return home;
-  if (platform.files->is_directory(home)) return home + "\\";
+  // A blank at the end is a slip of cmd's `set` line: Windows drops it when
+  // it looks for the directory, not when a file name follows it.
+  if (home.back() != ' ' && platform.files->is_directory(home)) return home + "\\";
   std::string reason = "HOMEPATH \"" + printable_path(home) + "\" names no directory";
   write_line(console, {"\n", reason, "\n", "\a"});
   end_run(kExitForeseenStop, reason);

@@ -152,10 +152,10 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
 }
 
 // A job that is not in the terminal's foreground would be stopped at the
-// key wait, and waits for nothing.
+// key wait, and on a console that nobody sees the wait would never end.
 void wait_after_failure(Terminal& terminal, Console& console) {
   if (!terminal.input_is_terminal() || !terminal.output_is_terminal()) return;
-  if (!terminal.in_foreground()) return;
+  if (!terminal.in_foreground() || !terminal.seen_by_a_person()) return;
   write_line(console, {});
   // The cursor waits right after the prompt; the key closes its line.
   write_items(console, {"Hit any key to return to system"});

@@ -48,6 +48,21 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
             "ruskelby: Path not found (ConfDesc.dat, the existence test; 0003:0001)\n");
 }
 
+// A scheduled task's console: the report is shown and the run ends.
+TEST(UnforeseenFailure, OnAConsoleNobodySeesDoesNotWait) {
+  FakeHost host;
+  host.terminal.input_terminal = true;
+  host.terminal.is_terminal = true;
+  host.terminal.seen = false;
+  host.terminal.cursor = CursorPosition{1, 1};
+  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false, "", ""};
+  EXPECT_EQ(host.run(texts, "1", failing_flow), kExitUnforeseenFailure);
+  EXPECT_EQ(host.terminal.keys_waited, 0);
+  EXPECT_NE(host.terminal.written.find("Path not found in module RUSKELBY at address 0003:0001"),
+            std::string::npos);
+  EXPECT_EQ(host.terminal.written.find("Hit any key"), std::string::npos);
+}
+
 TEST(UnforeseenFailure, RedirectedDoesNotWait) {
   FakeHost host;
   host.terminal.input_terminal = true;

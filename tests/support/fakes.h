@@ -23,6 +23,7 @@ class FakeTerminal : public Terminal {
   std::optional<CursorPosition> cursor;
   std::string written;
   int keys_waited = 0;
+  bool seen = true;  // a person sees the console
 
   bool output_is_terminal() override { return is_terminal; }
   bool input_is_terminal() override { return input_terminal; }
@@ -58,6 +59,7 @@ class FakeTerminal : public Terminal {
   std::string gathered_room;
   volatile std::sig_atomic_t gathered_length = 0;
   GatheredOutput gathered;
+  bool seen_by_a_person() override { return seen; }
   void wait_for_key() override {
     ++keys_waited;
     written_at_key = written;
