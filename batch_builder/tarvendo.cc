@@ -6,6 +6,7 @@
 #include "block_reader.h"
 #include "clock_text.h"
 #include "console.h"
+#include "dry_run_check.h"
 #include "home_trust.h"
 #include "numeric_value.h"
 #include "operator_note.h"
@@ -100,11 +101,16 @@ bool holds_tag(std::string_view status, std::string_view tag) {
 // request to `take` and gives their number. A template, so that the batch's
 // line for a request is formed inline in the loop, not behind a call through
 // a function object for each of a third of the records.
-template <typename TakeRequest>
-float scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
-                            const std::string& tag, ByteFile& users, const TakeRequest& take) {
-  Console& console = *context.console;
+struct ScanCount {
   float requests = 0;
+  float refused = 0;  // asked, but the name may not stand in a batch line
+};
+
+template <typename TakeRequest>
+ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
+                                const std::string& tag, ByteFile& users, const TakeRequest& take) {
+  Console& console = *context.console;
+  ScanCount count;
   RecordFields fields(users, status_field(context));
   const RecordLine checking({"Checking "}, {kWipeRestOfRow, kCursorUpText});
   const RecordLine required({tag, " PreScan Required for "}, {});
@@ -121,13 +127,34 @@ float scan_prescan_requests(const RunContext& context, const UserFileGeometry& g
       write_line(console, {tag, " PreScan Refused for ", name});
       note_for_operator(context, "user record " + std::to_string(record) + " \"" + printable(name) +
                                      "\" refused: " + batch_line_refusal(name));
+      ++count.refused;
       continue;
     }
     required.write(console, name_text);
     take(name_text);
-    ++requests;
+    ++count.requests;
   }
-  return requests;
+  return count;
+}
+
+std::string counted(float count, const char* one, const char* many) {
+  return std::to_string(static_cast<long long>(count)) + " " + (count == 1 ? one : many);
+}
+
+// The summary line that --verbose asks for: "20000 users scanned, 3 AM
+// requests, 1 name refused; /srv/bbs/PreScan.bat written".
+void summarize(const RunContext& context, float users, const ScanCount& count,
+               const std::string& tag) {
+  if (!context.verbose || !context.report) return;
+  std::string batch =
+      printable_path(context.platform.files->shown_path(context.home_path + "PreScan.bat"));
+  std::string outcome = count.requests == 0 ? " removed, nobody asked" : " written";
+  if (context.dry_run)
+    outcome = count.requests == 0 ? " would be removed (dry run)" : " would be written (dry run)";
+  context.report->summary =
+      counted(users, "user", "users") + " scanned, " +
+      counted(count.requests, (tag + " request").c_str(), (tag + " requests").c_str()) + ", " +
+      counted(count.refused, "name refused", "names refused") + "; " + batch + outcome;
 }
 
 // The closing line of the screen; false when nobody asked.
@@ -144,10 +171,20 @@ bool show_outcome(Console& console, float requests, const std::string& tag) {
 void show_dry_run(const RunContext& context, UserFile& user_file, const std::string& tag) {
   Console& console = *context.console;
   std::vector<std::string> names;
-  float requests =
+  ScanCount count =
       scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
                             [&](const RecordText& name) { names.emplace_back(name.text); });
+  float requests = count.requests;
   user_file.users.close();
+  summarize(context, user_file.geometry.user_count, count, tag);
+  // In the real run's order: the batch's writing name, the old batch, then
+  // the activity log when somebody asked.
+  std::vector<WriteNeed> needs = {
+      {context.home_path + "PreScan.new", {Site::BatchFile, Step::Open}},
+      {context.home_path + "PreScan.bat", {Site::BatchFile, Step::Open}},
+  };
+  if (requests != 0) needs.push_back({activity_log_path(context), {Site::ActivityLog, Step::Open}});
+  predict_refusals(context, needs);
   bool asked = show_outcome(console, requests, tag);
   set_text_colour(console, 7);
   write_line(console, {});
@@ -171,16 +208,17 @@ void run_tarvendo(const RunContext& context) {
   write_line(console, {});
   write_line(console, {"Tarvendo - Version ", context.version, ", ", context.build_date, "\n"});
 
-  if (std::string note = unusual_node_id_note(context); !note.empty())
-    note_for_operator(context, note);
+  if (std::string note = unusual_node_id_note(context); !note.empty()) warn_operator(context, note);
   // Before any file is opened: in such a home the run changes nothing.
   require_safe_batch_folder(context);
   UserFile user_file = open_user_file(context, ByteAccess::Read);
   if (context.dry_run) return show_dry_run(context, user_file, tag);
   PreScanBatch batch = PreScanBatch::create(context);
 
-  float requests = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
-                                         [&](const RecordText& name) { batch.add_request(name); });
+  ScanCount count = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
+                                          [&](const RecordText& name) { batch.add_request(name); });
+  float requests = count.requests;
+  summarize(context, user_file.geometry.user_count, count, tag);
   if (requests == 0) {
     batch.discard();
   } else {

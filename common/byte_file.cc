@@ -50,7 +50,7 @@ ByteFile ByteFile::open(const RunContext& context, std::string_view path, Site s
 
 void ByteFile::fail(Failure failure, Step step) {
   handle_.reset();
-  unforeseen_failure_stop(*context_, failure, {site_, step});
+  unforeseen_failure_stop(*context_, failure, {site_, step}, path_);
 }
 
 std::uint64_t ByteFile::size() {
@@ -231,11 +231,15 @@ void ByteFile::close() {
 }
 
 bool file_has_data(const RunContext& context, std::string_view path, Site site) {
+  return has_data(probe_file(context, path, site));
+}
+
+FileProbe probe_file(const RunContext& context, std::string_view path, Site site) {
   FileProbe found;
   if (FsError error = context.platform.files->probe(path, &found); error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Shared),
                             {site, Step::Test});
-  return found.exists && found.bytes > 0;
+  return found;
 }
 
 }  // namespace bbs

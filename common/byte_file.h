@@ -100,5 +100,10 @@ class ByteFile : public ByteSource {
 // created or removed: an empty file may be one that another program has
 // just emptied to write it anew.
 bool file_has_data(const RunContext& context, std::string_view path, Site site);
+// The same test, with what it found: whether the file is there, and its size.
+FileProbe probe_file(const RunContext& context, std::string_view path, Site site);
+inline bool has_data(const FileProbe& found) {
+  return found.exists && found.bytes > 0;
+}
 
 }  // namespace bbs

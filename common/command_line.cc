@@ -4,7 +4,7 @@ namespace bbs {
 
 namespace {
 
-constexpr std::string_view kDryRun = "--dry-run";
+constexpr std::string_view kEndOfOptions = "--";
 
 bool blank(char c) {
   return c == ' ' || c == '\t';
@@ -17,7 +17,19 @@ bool starts_number(std::string_view word) {
   return (next >= '0' && next <= '9') || next == '.';
 }
 
+// The switch the word turns on, or null when it is none of them.
+bool* switch_of(CommandLine& line, std::string_view word) {
+  if (word == "--dry-run") return &line.dry_run;
+  if (word == "--verbose") return &line.verbose;
+  if (word == "--syslog") return &line.syslog;
+  return nullptr;
+}
+
 }  // namespace
+
+bool stands_alone(std::string_view word) {
+  return word == "--help" || word == "-h" || word == "--version";
+}
 
 CommandLine read_command_line(std::string_view command_tail) {
   CommandLine line;
@@ -32,12 +44,14 @@ CommandLine read_command_line(std::string_view command_tail) {
     std::size_t end = at;
     while (end < tail.size() && !blank(tail[end])) ++end;
     std::string_view word = tail.substr(at, end - at);
-    if (word == kDryRun) {
+    bool* turned_on = switch_of(line, word);
+    if (turned_on || word == kEndOfOptions) {
       // Taken out where it stands; the blanks around it stay, as the
       // number rules pass over blanks.
       line.argument_tail.append(tail.substr(kept_from, at - kept_from));
       kept_from = end;
-      line.dry_run = true;
+      if (!turned_on) break;  // the rest is the argument's, minus signs and all
+      *turned_on = true;
     } else if (word.front() == '-' && (argument_seen || !starts_number(word))) {
       if (line.refused_word.empty()) line.refused_word = word;
     } else {
@@ -51,7 +65,7 @@ CommandLine read_command_line(std::string_view command_tail) {
   std::size_t last = tail.find_last_not_of(" \t");
   std::string_view whole =
       first == std::string_view::npos ? std::string_view() : tail.substr(first, last - first + 1);
-  if (whole == "--help") line.answer = OptionAnswer::Help;
+  if (whole == "--help" || whole == "-h") line.answer = OptionAnswer::Help;
   if (whole == "--version") line.answer = OptionAnswer::Version;
   return line;
 }

@@ -24,16 +24,34 @@ std::string_view unframed(std::string_view message) {
   return message;
 }
 
-// The message for the operator, with the cause the run knows: the one given,
-// or for a file not found an unset HOMEPATH, its likelier cause.
+// The message for the operator, with the cause the run knows, and for a
+// file not found with no HOMEPATH, that likelier cause too.
 std::string stop_reason(const RunContext& context, std::string_view message,
                         std::string_view cause) {
   std::string reason(unframed(message));
-  if (cause.empty() && context.home_path.empty() &&
-      message.find("Not Found") != std::string_view::npos)
-    cause = kNoHomePath;
-  if (!cause.empty()) reason += ": " + std::string(cause);
+  std::string causes(cause);
+  if (context.home_path.empty() && message.find("Not Found") != std::string_view::npos)
+    causes += (causes.empty() ? "" : "; ") + std::string(kNoHomePath);
+  if (!causes.empty()) reason += ": " + causes;
   return reason;
+}
+
+// Where the entry went: with no HOMEPATH, the log is in the current
+// directory, which the operator may not guess.
+std::string where_noted(const RunContext& context) {
+  if (!context.home_path.empty()) return " (noted in Error.log)";
+  return " (noted in " + printable_path(context.platform.files->shown_path("Error.log")) + ")";
+}
+
+// A dry run writes no entry, but says when the real run could not have.
+std::string dry_run_end(const RunContext& context, const std::string& reason, int* status) {
+  std::string path = context.home_path + "Error.log";
+  if (context.platform.files->may_write(path) == FsError::None)
+    return reason + " (dry run: not noted in Error.log)";
+  *status = kExitUnforeseenFailure;
+  SystemAccount account = context.platform.files->last_failure();
+  return reason + ", and Error.log could not note it: " + printable_path(account.path) + ": " +
+         account.reason + " (dry run: not noted in Error.log)";
 }
 
 void write_entry(const RunContext& context, std::string_view message) {
@@ -58,12 +76,26 @@ void log_error_and_stop(const RunContext& context, std::string_view message,
                         std::string_view cause) {
   write_line(*context.console, {"\n", message, "\n", "\a"});
   std::string reason = stop_reason(context, message, cause);
-  if (context.dry_run) end_run(kExitForeseenStop, reason + " (dry run: not noted in Error.log)");
+  // An Error.log in whatever directory cron or a shell started in would be
+  // found by nobody, and might be mistaken for a home's.
+  if (context.home_path_unset)
+    end_run(kExitForeseenStop, reason + " (not noted in Error.log: HOMEPATH is not set)");
+  if (context.dry_run) {
+    int status = kExitForeseenStop;
+    std::string line = dry_run_end(context, reason, &status);
+    end_run(status, line);
+  }
   // The operator is told both: why the run stopped, and why the log could not say so.
   RunEnded ended{};
   if (run_until_end([&] { write_entry(context, message); }, &ended))
     end_run(ended.status, reason + ", and Error.log could not note it: " + ended.reason);
-  end_run(kExitForeseenStop, reason + " (noted in Error.log)");
+  end_run(kExitForeseenStop, reason + where_noted(context));
+}
+
+std::string absence(const RunContext& context, std::string_view path, const FileProbe& found) {
+  std::string shown = printable_path(context.platform.files->shown_path(path));
+  if (!found.exists) return shown + ": missing";
+  return shown + ": empty (0 bytes)";
 }
 
 }  // namespace bbs

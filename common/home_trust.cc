@@ -45,8 +45,7 @@ void require_safe_batch_folder(const RunContext& context) {
   std::string fault = swappable_folder_fault(context, {context.home_path});
   if (fault.empty()) return;
   if (accepted(context)) {
-    note_for_operator(context,
-                      "warning: " + fault + " (going on, as " + accepting_word() + " says)");
+    warn_operator(context, "warning: " + fault + " (going on, as " + accepting_word() + " says)");
     return;
   }
   std::string reason =
@@ -57,7 +56,7 @@ void require_safe_batch_folder(const RunContext& context) {
 
 void warn_of_swappable_folders(const RunContext& context, const std::vector<std::string>& folders) {
   std::string fault = swappable_folder_fault(context, folders);
-  if (!fault.empty()) note_for_operator(context, "warning: " + fault);
+  if (!fault.empty()) warn_operator(context, "warning: " + fault);
 }
 
 }  // namespace bbs

@@ -8,8 +8,17 @@ namespace bbs {
 
 void note_for_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
   if (terminal.output_is_terminal()) return;
-  std::string line;
-  for (char c : program_name) line += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  tell_operator(terminal, program_name, text);
+}
+
+std::string command_name(std::string_view program_name) {
+  std::string name;
+  for (char c : program_name) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
+void tell_operator(Terminal& terminal, std::string_view program_name, std::string_view text) {
+  std::string line = command_name(program_name);
   line += ": ";
   line += text;
   terminal.plain_line(StandardStream::Error, line);
@@ -17,6 +26,14 @@ void note_for_operator(Terminal& terminal, std::string_view program_name, std::s
 
 void note_for_operator(const RunContext& context, std::string_view text) {
   note_for_operator(*context.platform.terminal, context.program_name, text);
+}
+
+void warn_operator(const RunContext& context, std::string text) {
+  if (context.report) {
+    context.report->notes.push_back(std::move(text));
+    return;
+  }
+  note_for_operator(context, text);
 }
 
 namespace {

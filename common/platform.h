@@ -157,6 +157,16 @@ class FileSystem {
   virtual SystemAccount last_failure() { return {}; }
   // What a large transfer may take in memory; the callers' sizes by default.
   virtual TransferLimits transfer_limits() { return {}; }
+  // The path as the operator finds the file: absolute, under the spelling
+  // it has on the disk; the path as given where the system cannot tell.
+  virtual std::string shown_path(std::string_view path) { return std::string(path); }
+  // Whether the user running may write the file at the path, or create it
+  // there when it is absent; nothing is opened. AccessDenied, with its
+  // account, when the system would refuse; None where it cannot tell.
+  virtual FsError may_write(std::string_view path) {
+    (void)path;
+    return FsError::None;
+  }
   // The first directory, from the root down, among `folder` (the home or a
   // folder in it) and each one above it, that is writable by its group or
   // by all users and not sticky, or whose owner is neither the administrator,
@@ -226,9 +236,14 @@ class Terminal {
   // terminal's modes and read keys; a job in the background would be
   // stopped for trying.
   virtual bool in_foreground() { return true; }
+  // Whether a person can see the console and press a key at it: not so on
+  // the console of a scheduled task or a service, which nobody sees.
+  virtual bool seen_by_a_person() { return true; }
   // The first failure of writing standard output (a full disk, /dev/full);
   // None while every byte got there.
   virtual FsError output_error() { return FsError::None; }
+  // That failure in the system's words ("Broken pipe"); empty when none.
+  virtual std::string output_error_reason() { return {}; }
   // Asks the terminal where its cursor stands; nothing when it does not say.
   virtual std::optional<CursorPosition> cursor_position() = 0;
   // Writes bytes to standard output as they are. When it is not a terminal
@@ -253,6 +268,15 @@ class Terminal {
   virtual bool plain_line(StandardStream stream, std::string_view text) {
     if (stream == StandardStream::Output) write(std::string(text) + "\n");
     return true;
+  }
+  // Whether standard error is the system's journal (a service's stream),
+  // where a stop line belongs in the system log too.
+  virtual bool error_is_journal() { return false; }
+  // One line for the system log, under the program's name; nothing where
+  // the system keeps none.
+  virtual void system_log(std::string_view program_name, std::string_view line) {
+    (void)program_name;
+    (void)line;
   }
   // False for a terminal that takes plain text only: no escape sequence and
   // no cursor query.

@@ -32,8 +32,16 @@ constexpr std::string_view kArgumentAndOptions =
     "Options:\n"
     "  --dry-run    do the whole run and show what it would do, but open no file\n"
     "               for writing and log nothing; may stand before or after the number\n"
-    "  --help       show this help and end\n"
+    "               and also checks that the files the real run writes may be\n"
+    "               written by the user running, tells each refusal on standard\n"
+    "               error and ends with the status the real run would give\n"
+    "  --verbose    at the end, one summary line on standard error: users scanned,\n"
+    "               requests, refused names and the file written\n"
+    "  --syslog     send a stop's line to the system log too (so does a standard\n"
+    "               error that is the journal)\n"
+    "  --help, -h   show this help and end; must be the only word\n"
     "  --version    show the version and the licence and end\n"
+    "  --           ends the options: the words after it are the argument's\n"
     "Any other word that begins with a minus sign is refused with the usage text.\n"
     "\n"
     "Environment:\n"
@@ -56,8 +64,9 @@ constexpr std::string_view kExitStatuses =
     "     files in\n"
     "  2  a bad argument or a word that is no option; the usage text was shown\n"
     "  3  a file operation failed; the fatal report says which and where\n"
-    "When standard output is not a terminal, every stop also writes one line to\n"
-    "standard error.\n";
+    "Every stop also writes one line to standard error, naming the file by its\n"
+    "absolute path and the reason; on a terminal it comes after the screen.\n"
+    "Without --verbose a run that ends normally writes nothing there.\n";
 
 std::vector<std::string> help_lines(const ProgramTexts& texts) {
   std::string name = lower(texts.program_name);
@@ -73,7 +82,9 @@ std::vector<std::string> help_lines(const ProgramTexts& texts) {
   add_lines(lines, texts.help_files);
   add_lines(lines, kExitStatuses);
   lines.emplace_back();
-  lines.push_back("Full documentation: man " + name);
+  std::string documentation = BBS_DOCUMENTATION;
+  documentation.replace(documentation.find("NAME"), 4, name);
+  lines.push_back("Full documentation: " + documentation);
   return lines;
 }
 

@@ -23,6 +23,16 @@ std::string environment_value(const Platform& platform, std::string_view name) {
   end_run(kExitUsage, std::move(reason));
 }
 
+// Why the word was refused: an option that must be the only word, or none.
+std::string refusal_of(const ProgramTexts& texts, std::string_view word) {
+  std::string shown = "\"" + printable(word) + "\"";
+  if (stands_alone(word)) {
+    return shown + " must be the only word: " + command_name(texts.program_name) + " " +
+           std::string(word);
+  }
+  return shown + " is not an option: the options are " + std::string(kOptionWords);
+}
+
 bool ends_in_separator(std::string_view path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
@@ -34,7 +44,9 @@ bool ends_in_separator(std::string_view path) {
 std::string home_directory(const Platform& platform, Console& console) {
   std::string home = environment_value(platform, "HOMEPATH");
   if (home.empty() || ends_in_separator(home) || home.back() == ':') return home;
-  if (platform.files->is_directory(home)) return home + "\\";
+  // A blank at the end is a slip of cmd's `set` line: Windows drops it when
+  // it looks for the directory, not when a file name follows it.
+  if (home.back() != ' ' && platform.files->is_directory(home)) return home + "\\";
   std::string reason = "HOMEPATH \"" + printable_path(home) + "\" names no directory";
   write_line(console, {"\n", reason, "\n", "\a"});
   end_run(kExitForeseenStop, reason);
@@ -72,11 +84,9 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   if (texts.clears_screen) clear_screen(console);
 
   CommandLine line = read_command_line(command_tail);
-  if (!line.refused_word.empty())
-    show_usage(console, texts,
-               "\"" + printable(line.refused_word) +
-                   "\" is not an option: the options are --dry-run, --help and --version");
+  if (!line.refused_word.empty()) show_usage(console, texts, refusal_of(texts, line.refused_word));
   context.dry_run = line.dry_run;
+  context.verbose = line.verbose;
   // The argument's value minus 1, stored in single precision: 0 is the
   // @STATE@ field, anything else up to 1 the @MEMO2@ field.
   float mode = to_single(numeric_value(argument_text(line.argument_tail)) - 1);
@@ -88,6 +98,7 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   // Before the node number, whose stop writes Error.log in the home.
   context.node_id = environment_value(platform, "WCNODEID");
   context.home_path = home_directory(platform, console);
+  context.home_path_unset = !platform.environment->get("HOMEPATH").has_value();
   platform.files->set_home(context.home_path);
   context.data_path = context.home_path + "Data\\";
 

@@ -103,10 +103,14 @@ TEST(StartUpEnvironment, AHomePathNamingADirectoryGetsItsFinalSeparator) {
 // Without its separator a HOMEPATH must name a directory: any other text
 // would have the names run into it, beside the BBS.
 TEST(StartUpEnvironment, AHomePathThatNamesNoDirectoryStopsTheRunAndTouchesNoFile) {
-  for (const char* home : {"BB", "BBS/Data/AllUsers.dat", "BBS/nosuch"}) {
+  // "BBS\\ ": cmd's `set HOMEPATH=C:\BBS\ `, which Windows reads as the
+  // directory BBS and a file below it as one in the folder " ".
+  for (const char* home : {"BB", "BBS/Data/AllUsers.dat", "BBS/nosuch", "BBS\\ ", "BBS "}) {
     FakeHost host;
     host.environment.variables["HOMEPATH"] = home;
     host.files.put("BBS/Data/AllUsers.dat", "x");
+    host.files.add_directory("BBS/ ");
+    host.files.add_directory("BBS ");
     EXPECT_EQ(start(host, "1"), kExitForeseenStop) << home;
     EXPECT_FALSE(flow_ran) << home;
     EXPECT_EQ(host.terminal.errors,

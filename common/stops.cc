@@ -112,10 +112,18 @@ std::string known_cause(const RunContext& context, const SystemAccount& account,
 
 // The operator's line: the message, the file as the system was given it and
 // why, beside the step and the code of the fatal report.
-std::string failure_account(const RunContext& context, Failure failure, Location location) {
+std::string failure_account(const RunContext& context, Failure failure, Location location,
+                            std::string_view path) {
   SystemAccount account = context.platform.files->last_failure();
   std::string step = std::string(step_words(location.step)) + "; " + location_text(location);
   std::string cause = known_cause(context, account, failure, location);
+  if (!told_by(account, failure) && !path.empty() && failure == Failure::DiskFull) {
+    // The system took part of the write and said nothing: a full disk or
+    // the file size limit.
+    return std::string(failure_message(failure)) + ": " +
+           printable_path(context.platform.files->shown_path(path)) +
+           ": the write was cut short (no room left, or the file size limit) (" + step + ")";
+  }
   if (!told_by(account, failure)) {
     std::string line = std::string(failure_message(failure));
     if (!cause.empty()) line += ": " + cause;
@@ -127,7 +135,8 @@ std::string failure_account(const RunContext& context, Failure failure, Location
          cause + " (" + step + ")";
 }
 
-void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location) {
+void unforeseen_failure_stop(const RunContext& context, Failure failure, Location location,
+                             std::string_view path) {
   std::string module;
   for (char c : context.program_name)
     module += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -135,14 +144,14 @@ void unforeseen_failure_stop(const RunContext& context, Failure failure, Locatio
   write_line(console, {});
   write_line(console, {failure_message(failure), " in ", "module ", module, " at address ",
                        location_text(location)});
-  end_run(kExitUnforeseenFailure, failure_account(context, failure, location));
+  end_run(kExitUnforeseenFailure, failure_account(context, failure, location, path));
 }
 
 // A job that is not in the terminal's foreground would be stopped at the
-// key wait, and waits for nothing.
+// key wait, and on a console that nobody sees the wait would never end.
 void wait_after_failure(Terminal& terminal, Console& console) {
   if (!terminal.input_is_terminal() || !terminal.output_is_terminal()) return;
-  if (!terminal.in_foreground()) return;
+  if (!terminal.in_foreground() || !terminal.seen_by_a_person()) return;
   write_line(console, {});
   // The cursor waits right after the prompt; the key closes its line.
   write_items(console, {"Hit any key to return to system"});

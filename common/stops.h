@@ -63,10 +63,13 @@ std::string location_words(Location location);
 // The operator's line for an unforeseen failure: the message, the absolute
 // path the system was given and its reason (or the cause the run knows
 // better), the step and the location code.
-std::string failure_account(const RunContext& context, Failure failure, Location location);
+// `path`, when given, names the file for a failure that no system call
+// reported (a write cut short).
+std::string failure_account(const RunContext& context, Failure failure, Location location,
+                            std::string_view path = {});
 
 [[noreturn]] void unforeseen_failure_stop(const RunContext& context, Failure failure,
-                                          Location location);
+                                          Location location, std::string_view path = {});
 
 // After the files are closed: the key press that ends an unforeseen failure
 // at the console.

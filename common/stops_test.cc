@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "byte_file.h"
 #include "console.h"
+#include "exit_status.h"
 #include "fakes.h"
+#include "operator_note.h"
 #include "program.h"
 
 namespace bbs {
@@ -38,7 +42,25 @@ TEST(UnforeseenFailure, AtAConsoleWaitsForOneKeyAfterTheReport) {
   ASSERT_GE(at_key.size(), prompt.size());
   EXPECT_EQ(at_key.substr(at_key.size() - prompt.size()), prompt);
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
-  EXPECT_EQ(host.terminal.errors, "") << "the screen says it already";
+  // The operator's line comes after the key, below the screen.
+  EXPECT_EQ(host.terminal.errors_at_key, "");
+  EXPECT_EQ(host.terminal.errors,
+            "ruskelby: Path not found (ConfDesc.dat, the existence test; 0003:0001)\n");
+}
+
+// A scheduled task's console: the report is shown and the run ends.
+TEST(UnforeseenFailure, OnAConsoleNobodySeesDoesNotWait) {
+  FakeHost host;
+  host.terminal.input_terminal = true;
+  host.terminal.is_terminal = true;
+  host.terminal.seen = false;
+  host.terminal.cursor = CursorPosition{1, 1};
+  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false, "", ""};
+  EXPECT_EQ(host.run(texts, "1", failing_flow), kExitUnforeseenFailure);
+  EXPECT_EQ(host.terminal.keys_waited, 0);
+  EXPECT_NE(host.terminal.written.find("Path not found in module RUSKELBY at address 0003:0001"),
+            std::string::npos);
+  EXPECT_EQ(host.terminal.written.find("Hit any key"), std::string::npos);
 }
 
 TEST(UnforeseenFailure, RedirectedDoesNotWait) {
@@ -69,6 +91,7 @@ struct AccountCase {
   const char* node_id;
   const char* home_path;
   const char* line;
+  const char* path = "";  // the file, for a failure no system call reported
 };
 
 TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
@@ -88,6 +111,15 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
        "1",
        "/srv/bbs/",
        "Disk full (Data\\AllUsers.dat, writing; 0004:0006)"},
+      {"a short write of a known file names it",
+       {FsError::AccessDenied, "/srv/bbs/x", "Permission denied"},
+       Failure::DiskFull,
+       {Site::ActivityLog, Step::Write},
+       "1",
+       "/srv/bbs/",
+       "Disk full: /srv/bbs/Activity.001: the write was cut short (no room left, or the file "
+       "size limit) (writing; 0002:0006)",
+       "/srv/bbs/Activity.001"},
       {"another run holds the batch file",
        {FsError::ShareViolation, "/srv/bbs/PreScan.new", "Resource temporarily unavailable"},
        Failure::PermissionDenied,
@@ -163,7 +195,7 @@ TEST(FailureAccount, NamesThePathTheSystemWasGivenAndWhy) {
     context.platform.files = &files;
     context.node_id = c.node_id;
     context.home_path = c.home_path;
-    EXPECT_EQ(failure_account(context, c.failure, c.location), c.line) << c.what;
+    EXPECT_EQ(failure_account(context, c.failure, c.location, c.path), c.line) << c.what;
   }
 }
 
@@ -171,6 +203,59 @@ TEST(LocationWords, NameTheFileAndTheStep) {
   EXPECT_EQ(location_words({Site::UserFile, Step::Open}), "Data\\AllUsers.dat, opening");
   EXPECT_EQ(location_words({Site::ErrorLog, Step::Test}), "Error.log, the existence test");
   EXPECT_EQ(location_words({Site::BatchFile, Step::Close}), "PreScan.bat, closing");
+}
+
+// A run that warns on the way, leaves its summary and ends as it is told.
+void reporting_flow(const RunContext& context) {
+  warn_operator(context, "warning: the user file does not fit");
+  context.report->summary = "3 users scanned";
+  if (context.node_id == "stop") end_run(kExitForeseenStop, "CONFDESC.DAT Not Found!");
+  if (context.node_id == "predict") context.report->predicted_status = kExitUnforeseenFailure;
+}
+
+// What reaches standard error and the system log at the run's end: the
+// warnings first, then the stop or (asked for) the summary; a stop goes to
+// the system log when asked, or when standard error is the journal.
+TEST(RunEnd, WarningsThenTheStopOrTheSummaryAndTheSystemLogWhenAsked) {
+  struct Case {
+    const char* tail;
+    const char* node;
+    bool journal;
+    int status;
+    const char* errors;
+    std::vector<std::string> system_logged;
+  };
+  const std::string warning = "ruskelby: warning: the user file does not fit\n";
+  const Case cases[] = {
+      {"1", "1", false, 0, "", {}},
+      {"1 --verbose", "1", false, 0, "ruskelby: 3 users scanned\n", {}},
+      {"1 --verbose --syslog", "1", false, 0, "ruskelby: 3 users scanned\n", {}},
+      {"1", "1", true, 0, "", {}},
+      {"1", "predict", false, kExitUnforeseenFailure, "", {}},
+      {"1", "stop", false, kExitForeseenStop, "ruskelby: CONFDESC.DAT Not Found!\n", {}},
+      {"1 --verbose", "stop", false, kExitForeseenStop, "ruskelby: CONFDESC.DAT Not Found!\n", {}},
+      {"--syslog 1",
+       "stop",
+       false,
+       kExitForeseenStop,
+       "ruskelby: CONFDESC.DAT Not Found!\n",
+       {"ruskelby: CONFDESC.DAT Not Found!"}},
+      {"1",
+       "stop",
+       true,
+       kExitForeseenStop,
+       "ruskelby: CONFDESC.DAT Not Found!\n",
+       {"ruskelby: CONFDESC.DAT Not Found!"}},
+  };
+  ProgramTexts texts{"d", "1.2", "Ruskelby", "u1", "u2", false, "", ""};
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.environment.variables["WCNODEID"] = c.node;
+    host.terminal.journal = c.journal;
+    EXPECT_EQ(host.run(texts, c.tail, reporting_flow), c.status) << c.tail << c.node;
+    EXPECT_EQ(host.terminal.errors, warning + c.errors) << c.tail << c.node;
+    EXPECT_EQ(host.terminal.system_logged, c.system_logged) << c.tail << c.node;
+  }
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ void TextFile::flush() {
     take_back(at, put);
     remove_if_created_and_empty();
     handle_.reset();
-    unforeseen_failure_stop(*context_, failure, {site_, Step::Write});
+    unforeseen_failure_stop(*context_, failure, {site_, Step::Write}, path_);
   }
 }
 
@@ -267,8 +267,14 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
   last.resize(got);
   std::uint64_t end = end_of_text(last, start, size);
   // Over an end-of-text mark the text must go where the mark is.
-  if (end < size) return TextFile(context, site, std::move(handle), end, last.substr(end - start));
-  return TextFile(context, site, std::move(handle), absent ? std::string(path) : std::string());
+  if (end < size) {
+    TextFile over_mark(context, site, std::move(handle), end, last.substr(end - start));
+    over_mark.named(std::string(path));
+    return over_mark;
+  }
+  TextFile file(context, site, std::move(handle), absent ? std::string(path) : std::string());
+  file.named(std::string(path));
+  return file;
 }
 
 TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site) {
@@ -278,7 +284,9 @@ TextFile open_text_for_output(const RunContext& context, std::string_view path, 
   if (error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Output),
                             {site, Step::Open});
-  return TextFile(context, site, std::move(handle), 0, "");
+  TextFile file(context, site, std::move(handle), 0, "");
+  file.named(std::string(path));
+  return file;
 }
 
 }  // namespace bbs

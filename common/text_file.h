@@ -36,6 +36,8 @@ class TextFile : public LineSink {
   TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
            std::string created_path);
   TextFile(TextFile&&) = default;
+  // The file's path, which a write cut short is reported with.
+  void named(std::string path) { path_ = std::move(path); }
   // Closing at the end of a run writes out what is held; errors then go unseen.
   ~TextFile() override;
 
@@ -106,6 +108,7 @@ class TextFile : public LineSink {
   std::unique_ptr<FileHandle> handle_;
   bool appending_ = false;
   std::string created_path_;
+  std::string path_;
   std::uint64_t offset_ = 0;
   std::uint64_t start_ = 0;  // where this run's text began (written from an offset)
   // Where this run's appends began and how many bytes they put.

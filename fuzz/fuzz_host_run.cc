@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "activity_log.h"
+#include "command_line.h"
 #include "fakes.h"
 #include "fuzz_check.h"
 #include "host_builder.h"
 #include "host_files.h"
 #include "number_text.h"
 #include "numeric_value.h"
-#include "command_line.h"
 #include "ruskelby.h"
 #include "single.h"
 #include "start_up.h"
@@ -216,7 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              : fake.run(bbs::kTarvendoTexts, host.tail, bbs::run_tarvendo);
 
   FUZZ_CHECK(status >= bbs::kExitNormal && status <= bbs::kExitUnforeseenFailure);
-  FUZZ_CHECK((status == bbs::kExitForeseenStop) == fake.files.exists(kErrorLog));
+  // A node id that would name a log in another folder stops the run before
+  // anything is written, Error.log included.
+  bool log_name_refused =
+      fake.terminal.written.find("a path into another folder") != std::string::npos;
+  FUZZ_CHECK((status == bbs::kExitForeseenStop && !log_name_refused) ==
+             fake.files.exists(kErrorLog));
   if (status == bbs::kExitUnforeseenFailure) {
     // Only a node number below one half or an activity log named into a
     // directory that is not there can fail in a host that is otherwise sound.

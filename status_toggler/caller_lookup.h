@@ -2,6 +2,7 @@
 // information file, and which user record carries his name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "byte_file.h"
@@ -13,6 +14,9 @@ namespace bbs {
 struct CurrentCaller {
   std::string name;   // exactly as stored
   std::string place;  // "somewhere" when the stored place is empty
+  // Where he was looked for, for the operator's line when he is not found.
+  std::string node_path;
+  std::uint64_t node_file_bytes = 0;
 };
 
 // The caller's user record, with the user file left open for the write-back.
@@ -24,6 +28,6 @@ struct CallerRecord {
 
 CurrentCaller lookup_current_caller(const RunContext& context);
 void show_caller(const RunContext& context, const CurrentCaller& caller);
-CallerRecord find_caller_record(const RunContext& context, const std::string& caller_name);
+CallerRecord find_caller_record(const RunContext& context, const CurrentCaller& caller);
 
 }  // namespace bbs

@@ -35,7 +35,7 @@ void run_ruskelby(const RunContext& context) {
   warn_of_swappable_folders(context, {context.data_path});
   CurrentCaller caller = lookup_current_caller(context);
   show_caller(context, caller);
-  CallerRecord record = find_caller_record(context, caller.name);
+  CallerRecord record = find_caller_record(context, caller);
   rotate_prescan_status(context, record);
 }
 

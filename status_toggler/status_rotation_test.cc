@@ -139,14 +139,15 @@ TEST_F(StatusWriteBack, AUserFileThatRefusesTheWriteEndsTheRunBeforeTheLineAndTh
   EXPECT_FALSE(host.files.exists("BBS/Error.log"));
 }
 
-// The status has moved; the report names the step that failed after it.
+// The status has moved, and the caller is told so before the line fails;
+// the report names the step that failed after it.
 TEST_F(StatusWriteBack, AnActivityLineThatCannotBeWrittenComesAfterTheWriteBack) {
   host.files.limit_space("BBS/Activity.001", 0);
   EXPECT_EQ(host.run(kRuskelbyTexts, "1", run_ruskelby), kExitUnforeseenFailure);
-  EXPECT_NE(host.terminal.written.find("\r\nDisk full in module RUSKELBY at address 0002:0006\r\n"),
+  EXPECT_NE(host.terminal.written.find("Afternoon PreScanned Packets Enabled\r\n\r\nDisk full in "
+                                       "module RUSKELBY at address 0002:0006\r\n"),
             std::string::npos)
       << host.terminal.written;
-  EXPECT_EQ(host.terminal.written.find("Enabled"), std::string::npos) << host.terminal.written;
   std::string expected = users;
   expected.replace(880 + 259, 3,
                    "\x02"

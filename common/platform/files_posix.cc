@@ -23,9 +23,6 @@
 
 namespace bbs {
 
-namespace {
-
-// The path as the system sees it from the run's working directory.
 std::string absolute_path(const std::string& native) {
   if (!native.empty() && native[0] == '/') return native;
   char* directory = getcwd(nullptr, 0);
@@ -35,8 +32,6 @@ std::string absolute_path(const std::string& native) {
   if (whole.back() != '/') whole += '/';
   return whole + native;
 }
-
-}  // namespace
 
 FsError FailureNotes::noted(FsError kind, const std::string& native, const char* reason) {
   latest = SystemAccount{kind, absolute_path(native), reason};
@@ -240,6 +235,7 @@ class PosixFile : public FileHandle {
       return named.failure == ENOENT ? FsError::None : notes_->noted(named.failure, shown);
     const struct stat& old = named.info;
     if (!S_ISREG(old.st_mode)) return FsError::None;
+    // The refusal names the old batch, the file the run may not write.
     if (faccessat(named.place.folder, named.place.name.c_str(), W_OK, AT_EACCESS) != 0)
       return errno == ENOENT ? FsError::None : notes_->noted(errno, shown);
     if (!walk_->trusted_owner(old.st_uid)) return FsError::None;

@@ -17,6 +17,9 @@
 namespace bbs {
 
 // Keeps the system's account of a failure beside the kind it reports.
+// The path as the system sees it from the run's working directory.
+std::string absolute_path(const std::string& native);
+
 struct FailureNotes {
   SystemAccount latest;
   FsError noted(FsError kind, const std::string& native, const char* reason);
@@ -44,6 +47,8 @@ class PosixFileSystem : public FileSystem {
   FsError remove(std::string_view path) override;
   FsError rename(std::string_view from, std::string_view to) override;
   SystemAccount last_failure() override { return notes_.latest; }
+  std::string shown_path(std::string_view path) override;  // in file_access_posix.cc
+  FsError may_write(std::string_view path) override;       // in file_access_posix.cc
   // In directory_trust_posix.cc.
   std::optional<SwappableDirectory> first_swappable_directory(std::string_view home,
                                                               std::string_view folder) override;

@@ -67,7 +67,7 @@ FsError LockWaits::waited(FailureNotes& notes, const std::function<FsError()>& a
 
 namespace {
 
-// Offsets of a read or write go in the OVERLAPPED record; on a handle opened
+// Offsets of a write or a lock go in the OVERLAPPED record; on a handle opened
 // for synchronous use the call still waits for its end.
 OVERLAPPED at_offset(std::uint64_t offset) {
   OVERLAPPED where{};
@@ -97,6 +97,10 @@ class WindowsFile : public FileHandle {
     return FsError::None;
   }
 
+  // The offset of a read is set with the file pointer, not given in an
+  // OVERLAPPED record: a read with a record may owe a completion port its
+  // news, and Wine asks its server about that on every such read, a round
+  // trip that cost a scan of the user file more than the reading did.
   FsError read_at(std::uint64_t offset, std::uint8_t* data, std::size_t count,
                   std::size_t* got) override {
     *got = 0;
@@ -104,9 +108,12 @@ class WindowsFile : public FileHandle {
       DWORD n = 0;
       // A range that another program has locked for a moment is waited for.
       FsError error = waits_->waited(*notes_, [&] {
-        OVERLAPPED where = at_offset(offset + *got);
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(offset + *got);
         DWORD ask = static_cast<DWORD>(std::min(count - *got, kLargestTransfer));
-        if (ReadFile(handle_, data + *got, ask, &n, &where) || GetLastError() == ERROR_HANDLE_EOF)
+        if (SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) &&
+            (ReadFile(handle_, data + *got, ask, &n, nullptr) ||
+             GetLastError() == ERROR_HANDLE_EOF))
           return FsError::None;
         return notes_->last_error(native_);
       });

@@ -380,7 +380,13 @@ bool PosixTerminal::gathering() {
 }
 
 void PosixTerminal::note(int error) {
-  if (error != 0 && output_error_ == FsError::None) output_error_ = error_kind(error);
+  if (error == 0 || output_error_ != FsError::None) return;
+  output_error_ = error_kind(error);
+  output_error_code_ = error;
+}
+
+std::string PosixTerminal::output_error_reason() {
+  return output_error_code_ == 0 ? std::string() : std::string(std::strerror(output_error_code_));
 }
 
 // Reads what the terminal still owed of its answer, up to the 'R' that

@@ -27,9 +27,12 @@ class PosixTerminal : public Terminal {
   void flush() override;
   bool in_foreground() override;
   FsError output_error() override { return output_error_; }
+  std::string output_error_reason() override;
   void wait_for_key() override;
   bool plain_line(StandardStream stream, std::string_view text) override;
   bool takes_escapes() override;
+  bool error_is_journal() override;  // in system_log_posix.cc
+  void system_log(std::string_view program_name, std::string_view line) override;  // the same
   void set_interrupt_cleanup(std::string_view bytes) override;
   void set_resume(std::string_view bytes) override;
 
@@ -41,6 +44,7 @@ class PosixTerminal : public Terminal {
 
   void note(int error);
   FsError output_error_ = FsError::None;
+  int output_error_code_ = 0;
 
   void drain_late_reply();
 

@@ -105,10 +105,18 @@ class GatheredHeld {
 
 }  // namespace
 
-WindowsTerminal::WindowsTerminal()
-    : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {
+// Whether each stream is a console is asked once: the answer holds for the
+// run, and asking it on every write cost more than the write (a system call
+// each, a round trip to the server under Wine).
+WindowsTerminal::WindowsTerminal(ConsoleSight (*look)())
+    : out_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      in_(GetStdHandle(STD_INPUT_HANDLE)),
+      error_(GetStdHandle(STD_ERROR_HANDLE)),
+      output_console_(is_console(out_)),
+      input_console_(is_console(in_)),
+      look_(look) {
   InitializeCriticalSection(&lock_);
-  if (!output_is_terminal()) {
+  if (!output_console_) {
     ending_terminal = this;
     SetConsoleCtrlHandler(write_gathered_on_ending, TRUE);
   }
@@ -124,11 +132,11 @@ WindowsTerminal::~WindowsTerminal() {
 }
 
 bool WindowsTerminal::output_is_terminal() {
-  return is_console(out_);
+  return output_console_;
 }
 
 bool WindowsTerminal::input_is_terminal() {
-  return is_console(in_);
+  return input_console_;
 }
 
 TerminalSize WindowsTerminal::size() {
@@ -155,7 +163,7 @@ std::optional<CursorPosition> WindowsTerminal::cursor_position() {
 // (plain lines only: the screen is drawn through the console device) each
 // goes at once.
 void WindowsTerminal::write(std::string_view bytes) {
-  if (output_is_terminal()) {
+  if (output_console_) {
     write_all(out_, bytes);
     return;
   }
@@ -186,8 +194,12 @@ bool WindowsTerminal::plain_line(StandardStream stream, std::string_view text) {
   std::string line = std::string(text) + "\r\n";
   // After what the console has gathered, wherever the two streams go.
   flush();
-  HANDLE to = stream == StandardStream::Output ? out_ : GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE to = stream == StandardStream::Output ? out_ : error_;
   return write_all(to, line);
+}
+
+bool WindowsTerminal::seen_by_a_person() {
+  return a_person_sees(look_());
 }
 
 void WindowsTerminal::wait_for_key() {
@@ -206,7 +218,7 @@ void WindowsTerminal::wait_for_key() {
 // The console's window as it stood when the screen was placed on it: rows
 // count from its top then.
 ConsoleDevice* WindowsTerminal::console_device() {
-  if (!output_is_terminal()) return nullptr;
+  if (!output_console_) return nullptr;
   if (!device_) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(out_, &info);

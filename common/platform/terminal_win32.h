@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_sight_win32.h"
 #include "platform.h"
 
 namespace bbs {
@@ -18,7 +19,8 @@ class WindowsConsoleDevice;
 
 class WindowsTerminal : public Terminal {
  public:
-  WindowsTerminal();
+  // `look` tells what the system says of the console (a test's stand-in).
+  explicit WindowsTerminal(ConsoleSight (*look)() = console_sight);
   ~WindowsTerminal() override;
   bool output_is_terminal() override;
   bool input_is_terminal() override;
@@ -30,6 +32,7 @@ class WindowsTerminal : public Terminal {
   void flush() override;
   void write_out_on_ending();
   bool plain_line(StandardStream stream, std::string_view text) override;
+  bool seen_by_a_person() override;
   void wait_for_key() override;
   ConsoleDevice* console_device() override;
 
@@ -41,6 +44,10 @@ class WindowsTerminal : public Terminal {
   bool ended_ = false;
   HANDLE out_;
   HANDLE in_;
+  HANDLE error_;
+  bool output_console_;
+  bool input_console_;
+  ConsoleSight (*look_)();
   std::unique_ptr<WindowsConsoleDevice> device_;
 };
 

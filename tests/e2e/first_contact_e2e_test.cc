@@ -78,10 +78,12 @@ TEST_F(FirstContact, AWordThatIsNoOptionIsRefusedAndTouchesNothing) {
       EXPECT_EQ(result.status, 2) << short_name(program) << " " << words;
       EXPECT_NE(result.output.find("Correct Syntax is:\r\n"), std::string::npos) << words;
       std::string word = args[0][0] == '-' ? args[0] : args[1];
-      EXPECT_EQ(result.errors, short_name(program) + ": \"" + word +
-                                   "\" is not an option: the options are --dry-run, --help "
-                                   "and --version\n")
-          << words;
+      // An option that must stand alone is told so, not called none.
+      std::string why = word == "--help" || word == "--version"
+                            ? " must be the only word: " + short_name(program) + " " + word
+                            : " is not an option: the options are --dry-run, --verbose, "
+                              "--syslog, --help (-h), --version and --";
+      EXPECT_EQ(result.errors, short_name(program) + ": \"" + word + "\"" + why + "\n") << words;
       EXPECT_EQ(tree_of(home.path()), before) << short_name(program) << " " << words;
     }
   }
@@ -162,8 +164,8 @@ TEST_F(FirstContact, AStopInADryRunIsNotLogged) {
     ProgramResult result = run(program, {"--dry-run", "1"}, home.homepath());
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find(alert("*** ALLUSER.DAT Not Found! ***")), std::string::npos);
-    EXPECT_EQ(result.errors,
-              short_name(program) + ": ALLUSER.DAT Not Found! (dry run: not noted in Error.log)\n");
+    EXPECT_EQ(result.errors, short_name(program) + ": ALLUSER.DAT Not Found!: " + home.path() +
+                                 "/Data/AllUsers.dat: missing (dry run: not noted in Error.log)\n");
     EXPECT_EQ(tree_of(home.path()), before);
   }
 }
@@ -224,11 +226,11 @@ TEST_F(FirstContact, AnUnreadableUserFileIsNamedWithTheSystemsReason) {
   chmod((home.path() + "/Data/AllUsers.dat").c_str(), 0600);
   for (const char* program : kPrograms) {
     ProcessOptions options;
-    ProgramResult result = run_process(
-        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", programs.of(program),
-         "1"},
-        {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
-        ProcessOptions{true, false, ""});
+    ProgramResult result =
+        run_process({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                     programs.of(program), "1"},
+                    {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
+                    ProcessOptions{true, false, ""});
     EXPECT_EQ(result.status, 3) << result.output;
     EXPECT_EQ(result.errors, short_name(program) + ": Path/File access error: " + home.path() +
                                  "/Data/AllUsers.dat: Permission denied (opening; 0004:0003)\n");
@@ -368,11 +370,16 @@ TEST(Answers, HelpAndVersionTheGnuWay) {
        "--help",
        {"Usage: tarvendo [--dry-run] 1|2", "  or:  tarvendo --help|--version", ""},
        {"\n  1            the @STATE@ field\n", "\n  2            the @MEMO2@ field",
-        "\n  --dry-run ", "\n  --help ", "\n  --version ", "\nEnvironment:\n  WCNODEID ",
-        "\n  HOMEPATH ", "\n  Data\\AllUsers.dat ", "\n  PreScan.bat ", "\nExit status:\n  0 ",
-        "\n  3 ", "\nFull documentation: man tarvendo\n"}},
+        "\n  --dry-run ", "\n  --verbose ", "\n  --syslog ", "\n  --help, -h ", "\n  --version ",
+        "\n  --           ends the options", "\nEnvironment:\n  WCNODEID ", "\n  HOMEPATH ",
+        "\n  Data\\AllUsers.dat ", "\n  PreScan.bat ", "\nExit status:\n  0 ", "\n  3 ",
+        "\nFull documentation: man tarvendo\n"}},
       {RUSKELBY_PATH,
        "--help",
+       {"Usage: ruskelby [--dry-run] 1|2"},
+       {"\n  NodeInfo.dat ", "\nFull documentation: man ruskelby\n"}},
+      {RUSKELBY_PATH,
+       "-h",
        {"Usage: ruskelby [--dry-run] 1|2"},
        {"\n  NodeInfo.dat ", "\nFull documentation: man ruskelby\n"}},
   };

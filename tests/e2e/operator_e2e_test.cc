@@ -70,9 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"no_node_number", TARVENDO_PATH, "1", "no-node", 1,
                  "tarvendo: WCNODEID Not Set! (noted in Error.log)\n"},
         StopCase{"no_user_file", TARVENDO_PATH, "1", "no-users", 1,
-                 "tarvendo: ALLUSER.DAT Not Found! (noted in Error.log)\n"},
+                 "tarvendo: ALLUSER.DAT Not Found!: HOME/Data/AllUsers.dat: missing (noted in "
+                 "Error.log)\n"},
         StopCase{"caller_not_found", RUSKELBY_PATH, "1", "nobody", 1,
-                 "ruskelby: Can't Find Current Callers Record!! (noted in Error.log)\n"},
+                 "ruskelby: Can't Find Current Callers Record!!: caller \"Ann\" on node 1 is not "
+                 "in HOME/Data/AllUsers.dat (2 records) (noted in Error.log)\n"},
         StopCase{"bad_argument", TARVENDO_PATH, "3", "", 2,
                  "tarvendo: the argument must be 1 (the @STATE@ field) or 2 (the @MEMO2@ "
                  "field)\n"},
@@ -161,7 +163,7 @@ TEST_F(Operator, ARequestLineOf127BytesStillStands) {
 }
 
 TEST_F(Operator, AnyOtherOptionIsABadArgument) {
-  for (const char* option : {"--helpme", "--VERSION", "-h"}) {
+  for (const char* option : {"--helpme", "--VERSION", "-H", "---"}) {
     ProgramResult result = run(TARVENDO_PATH, {option}, {});
     EXPECT_EQ(result.status, 2) << option;
     EXPECT_NE(result.output.find("Correct Syntax is:\r\n"), std::string::npos) << option;

@@ -311,6 +311,11 @@ TEST(FullDisk, LeavesEveryLogEntryWholeOrAbsent) {
     EXPECT_EQ(run.status, 3) << c.name << run.output << run.errors;
     EXPECT_TRUE(has(run.output, "Disk full in module RUSKELBY at address " + c.location))
         << c.name << run.output;
+    // The line names the log, whether the system refused the write or took
+    // a part of it and said nothing.
+    EXPECT_TRUE(has(run.errors, "Disk full: " + home.path() + "/" + c.log + ": "))
+        << c.name << run.errors;
+    EXPECT_TRUE(has(run.errors, "(writing; " + c.location + ")")) << c.name << run.errors;
     EXPECT_EQ(home.read(c.log), before) << c.name;
   }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "memory_file_system.h"
@@ -22,6 +23,7 @@ class FakeTerminal : public Terminal {
   std::optional<CursorPosition> cursor;
   std::string written;
   int keys_waited = 0;
+  bool seen = true;  // a person sees the console
 
   bool output_is_terminal() override { return is_terminal; }
   bool input_is_terminal() override { return input_terminal; }
@@ -57,11 +59,14 @@ class FakeTerminal : public Terminal {
   std::string gathered_room;
   volatile std::sig_atomic_t gathered_length = 0;
   GatheredOutput gathered;
+  bool seen_by_a_person() override { return seen; }
   void wait_for_key() override {
     ++keys_waited;
     written_at_key = written;
+    errors_at_key = errors;
   }
   std::string written_at_key;
+  std::string errors_at_key;
   std::string plain_output;  // plain lines, each ended by "\n"
   std::string errors;        // lines on standard error, each ended by "\n"
   bool escapes = true;
@@ -73,7 +78,13 @@ class FakeTerminal : public Terminal {
   }
   bool takes_escapes() override {
     return escapes;
-  }  // what had reached the terminal when the key was awaited
+  }                                        // what had reached the terminal when the key was awaited
+  bool journal = false;                    // standard error as the journal's stream
+  std::vector<std::string> system_logged;  // "program: line"
+  bool error_is_journal() override { return journal; }
+  void system_log(std::string_view program_name, std::string_view line) override {
+    system_logged.push_back(std::string(program_name) + ": " + std::string(line));
+  }
   int writes = 0;
 };
 

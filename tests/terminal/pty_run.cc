@@ -88,6 +88,7 @@ PtyResult run_on_pty(const PtyRun& run) {
   PtyResult result;
   long long reply_due = -1;
   bool replied = false;
+  long long next_key = 0;
   int wait_status = 0;
   bool ended = false;
   while (!ended || (reply_due >= 0 && !replied)) {
@@ -98,6 +99,12 @@ PtyResult run_on_pty(const PtyRun& run) {
       ssize_t put = write(master, run.reply.data(), run.reply.size());
       (void)put;
       replied = true;
+    }
+    if (!ended && !run.key_after.empty() && now_ms() >= next_key &&
+        result.output.find(run.key_after) != std::string::npos) {
+      ssize_t put = write(master, "k", 1);
+      (void)put;
+      next_key = now_ms() + 100;
     }
     read_output(master, 10, &result.output);
     if (!ended && waitpid(child, &wait_status, WNOHANG) == child) {

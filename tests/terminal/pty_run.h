@@ -13,6 +13,9 @@ struct PtyRun {
   std::vector<std::string> environment;  // "NAME=value", and no other variable
   int reply_after_ms = -1;               // answer ESC [ 6 n this late; -1: never
   std::string reply = "\x1b[12;1R";
+  // Once the output holds this text, a key is typed every 100 ms until the
+  // program ends (keys typed before its wait are thrown away).
+  std::string key_after;
 };
 
 struct PtyResult {

@@ -173,7 +173,10 @@ TEST_F(TerminalRun, StopBeforeBannerShowsYellowAlertOnSecondRowOfClearedScreen) 
   start(run);
   ASSERT_EQ(status(), "1\n");
 
-  EXPECT_EQ(pane.rows(), pane_rows({{2, "*** WCNODEID Not Set! ***"}, {25, "bottom row text"}}));
+  // The operator's line follows the screen, on the terminal too.
+  EXPECT_EQ(pane.rows(), pane_rows({{2, "*** WCNODEID Not Set! ***"},
+                                    {4, "tarvendo: WCNODEID Not Set! (noted in Error.log)"},
+                                    {25, "bottom row text"}}));
   std::vector<PaneRow> cells = pane.cells();
   ASSERT_GE(cells.size(), 2u);
   ASSERT_FALSE(cells[1].empty());
@@ -206,9 +209,15 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
 
   pane.send_keys({"Up"});  // one key of several bytes
   ASSERT_EQ(status(), "3\n");
-  EXPECT_EQ(pane.rows(), pane_rows(kFailureRows));  // nothing echoed
-  // One line end after the key: no empty row below the prompt.
-  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "7 0");
+  // Nothing echoed; the operator's line right below the prompt (one line
+  // end after the key: no empty row between them).
+  std::vector<std::pair<int, std::string>> rows = kFailureRows;
+  rows.push_back({8,
+                  "tarvendo: Path not found: /nonexistent/bbs/ConfDesc.dat: No such file or "
+                  "directo"});
+  rows.push_back({9, "ry (the existence test; 0003:0001)"});
+  EXPECT_EQ(pane.rows(), pane_rows(rows));
+  EXPECT_EQ(pane.format("#{cursor_y} #{cursor_x}"), "9 0");
   expect_modes_restored();
   std::ifstream leftover(pane.directory() + "/leftover", std::ios::binary);
   ASSERT_TRUE(leftover);

@@ -89,9 +89,11 @@ class RealConsole : public ::testing::Test {
     return text + std::wstring(kColumns - text.size(), L' ');
   }
 
-  // Runs a built program on this console and waits at most `seconds`.
+  // Runs a built program on this console and waits at most `seconds`; on
+  // the desktop named ("STATION\\DESKTOP") when one is.
   DWORD run(const std::string& program, const std::string& home, const std::string& argument,
-            int seconds, HANDLE input = GetStdHandle(STD_INPUT_HANDLE)) {
+            int seconds, HANDLE input = GetStdHandle(STD_INPUT_HANDLE),
+            const char* desktop = nullptr) {
     SetEnvironmentVariableA("WCNODEID", "1");
     SetEnvironmentVariableA("HOMEPATH", home.c_str());
     STARTUPINFOA start{};
@@ -100,6 +102,8 @@ class RealConsole : public ::testing::Test {
     start.hStdInput = input;
     start.hStdOutput = buffer_;
     start.hStdError = buffer_;
+    std::string desktop_name = desktop ? desktop : "";
+    if (desktop) start.lpDesktop = desktop_name.data();
     PROCESS_INFORMATION child{};
     std::string line = "\"" + program + "\" " + argument;
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
@@ -204,7 +208,18 @@ void press_key(wchar_t character) {
   WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
 }
 
-DWORD WINAPI press_key_later(void*) {
+// The key comes once the prompt shows, and a while after it: the run may be
+// slow to come to its wait (a loaded machine, Wine loading the window
+// calls), and a key before the wait is one typed ahead, rightly dropped.
+DWORD WINAPI press_key_after_the_prompt(void* buffer) {
+  const std::wstring prompt = L"Hit any key to return to system";
+  std::wstring screen(kRows * kColumns, L' ');
+  for (int tries = 0; tries < 400; ++tries) {
+    DWORD got = 0;
+    ReadConsoleOutputCharacterW(buffer, screen.data(), kRows * kColumns, COORD{0, 0}, &got);
+    if (screen.find(prompt) != std::wstring::npos) break;
+    Sleep(50);
+  }
   Sleep(1500);
   press_key(L'y');
   return 0;
@@ -219,7 +234,7 @@ TEST_F(RealConsole, TheFatalReportWaitsForOneFreshKey) {
   ASSERT_NE(batch, INVALID_HANDLE_VALUE);
   FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
   press_key(L'n');  // typed ahead: to be discarded
-  HANDLE presser = CreateThread(nullptr, 0, press_key_later, nullptr, 0, nullptr);
+  HANDLE presser = CreateThread(nullptr, 0, press_key_after_the_prompt, buffer_, 0, nullptr);
   ULONGLONG started = GetTickCount64();
   // The held batch is not waited for: the report comes before the key.
   SetEnvironmentVariableA("BBS_LOCK_WAIT", "0");
@@ -260,6 +275,33 @@ TEST_F(RealConsole, TheFatalReportDoesNotWaitForKeysFromElsewhere) {
   EXPECT_NE(screen.find(L"|Permission denied in module TARVENDO at address 0007:0003 "),
             std::wstring::npos);
   EXPECT_EQ(screen.find(L"Hit any key"), std::wstring::npos) << "input is not the console";
+}
+
+// A window station of its own, as a service or a task that runs whether
+// the user is logged on or not is given: not the one the user sees.
+TEST_F(RealConsole, TheFatalReportDoesNotWaitWhereNobodySeesTheConsole) {
+  std::string program = variable("BBS_TARVENDO_EXE");
+  std::string home = variable("BBS_SAMPLE_HOME");
+  if (program.empty() || home.empty()) GTEST_SKIP() << "BBS_TARVENDO_EXE or BBS_SAMPLE_HOME unset";
+  HWINSTA seen = GetProcessWindowStation();
+  HWINSTA unseen = CreateWindowStationW(L"BbsUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
+  ASSERT_NE(unseen, nullptr);
+  ASSERT_TRUE(SetProcessWindowStation(unseen));
+  HDESK desk = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  SetProcessWindowStation(seen);
+  ASSERT_NE(desk, nullptr);
+  FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+  // No key comes: a wait would last until the run is ended.
+  DWORD status = run(program, home + "Missing\\", "1", 20, GetStdHandle(STD_INPUT_HANDLE),
+                     "BbsUnseen\\Default");
+  CloseDesktop(desk);
+  CloseWindowStation(unseen);
+  EXPECT_EQ(status, 3u);
+  std::wstring screen;
+  for (int r = 0; r < Screen::kWindowRows; ++r) screen += row(r) + L"|";
+  EXPECT_NE(screen.find(L"|Path not found in module TARVENDO at address 0003:0001 "),
+            std::wstring::npos);
+  EXPECT_EQ(screen.find(L"Hit any key"), std::wstring::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform.h"
+#include "platform/console_sight_win32.h"
 #include "platform/terminal_win32.h"
 
 namespace bbs {
@@ -105,6 +106,50 @@ TEST_F(RedirectedOutput, AFlushedTerminalHasNothingLeftForTheEnding) {
   terminal().flush();
   write_gathered_on_ending(CTRL_C_EVENT);
   EXPECT_EQ(written(), "flushed\r\n");
+}
+
+// Whether a person sees the console, from what the system says of it.
+ConsoleSight no_window_unseen_station() {
+  return {false, false};
+}
+ConsoleSight hidden_window_on_the_users_station() {
+  return {false, true};
+}
+ConsoleSight shown_window_elsewhere() {
+  return {true, false};
+}
+
+struct SightCase {
+  const char* what;
+  ConsoleSight (*look)();
+  bool seen;
+};
+
+TEST(ConsoleSeen, OnlyAShownWindowOrTheUsersStationHasSomeoneToPressAKey) {
+  const SightCase cases[] = {
+      {"a scheduled task's or a service's console", no_window_unseen_station, false},
+      {"a terminal's console, its window never shown", hidden_window_on_the_users_station, true},
+      {"a console window shown", shown_window_elsewhere, true},
+  };
+  for (const SightCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowsTerminal terminal(c.look);
+    EXPECT_EQ(terminal.seen_by_a_person(), c.seen);
+  }
+}
+
+// The system's own answer, asked from a window station made for the test
+// as a service's is, and from the user's.
+TEST(ConsoleSeen, AWindowStationOfItsOwnIsNotTheUsers) {
+  HWINSTA users = GetProcessWindowStation();
+  ASSERT_TRUE(console_sight().interactive_station) << "the test runs on the user's station";
+  HWINSTA own = CreateWindowStationW(L"BbsTestStation", 0, WINSTA_ALL_ACCESS, nullptr);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(SetProcessWindowStation(own));
+  ConsoleSight there = console_sight();
+  SetProcessWindowStation(users);
+  CloseWindowStation(own);
+  EXPECT_FALSE(there.interactive_station);
 }
 
 }  // namespace
