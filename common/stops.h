@@ -59,12 +59,18 @@ struct Location {
 std::string location_text(Location location);
 // The file and the step in words: "Data\AllUsers.dat, opening".
 std::string location_words(Location location);
+// The step alone: "opening".
+std::string_view step_words(Step step);
+// Whether the file system's latest account tells of this failure: one that
+// no system call gave (a bad position, a short write) has none of its own.
+bool told_by(const SystemAccount& account, Failure failure);
 
 // The operator's line for an unforeseen failure: the message, the absolute
 // path the system was given and its reason (or the cause the run knows
 // better), the step and the location code.
 // `path`, when given, names the file for a failure that no system call
-// reported (a write cut short).
+// reported (a write cut short). The DOS build's line is shorter
+// (failure_account_dos.cc), for its 64 KiB of code.
 std::string failure_account(const RunContext& context, Failure failure, Location location,
                             std::string_view path = {});
 
