@@ -254,11 +254,13 @@ TEST(AppendOnlyLog, LeavesNoPartOfTheEntryOnAFullDiskOrPastTheSizeLimit) {
 
 // A PreScan.bat that the run may not write is the one named.
 TEST_F(HomeWalk, ABatchFileThatMayNotBeWrittenIsTheOneNamed) {
+  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  ReachablePrograms programs;
   home.write("PreScan.bat", "old\r\n");
   ASSERT_EQ(chown(at("PreScan.bat").c_str(), 65534, 0), 0);
   ASSERT_EQ(chmod(at("PreScan.bat").c_str(), 0444), 0);
   ProgramResult run =
-      run_redirected(home, TARVENDO_PATH,
+      run_redirected(home, programs.of(TARVENDO_PATH),
                      "exec setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/env "
                      "ASAN_OPTIONS=detect_leaks=0 BBS_SHARED_HOME=accept" +
                          fixed_clock_words() + " \"$0\" 1");
