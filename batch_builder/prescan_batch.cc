@@ -76,8 +76,10 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
     if (FsError error = files.remove(old); !file_gone_after_removal(error))
       unforeseen_failure_stop(context, failure_of_removal(error), {Site::BatchFile, Step::Open});
   }
-  // Nobody sees the file under its writing name: it may go in large pieces.
-  batch.file_.write_in_pieces_of(TextFile::kLargePiece);
+  // Nobody sees the file under its writing name: it may go in large pieces,
+  // as large as the platform's memory lets them.
+  batch.file_.write_in_pieces_of(
+      std::min(TextFile::kLargePiece, files.transfer_limits().largest_write));
   write_batch_start(batch.file_);
   return batch;
 }

@@ -73,14 +73,18 @@ TEST_F(Batch, TwoRequestsMakeA65ByteFile) {
 
 // Nobody sees the file while it is written under its own name, so it goes
 // in pieces of 64 KiB, each a round trip on a network share: thousands of
-// lines of 36 bytes in a few writes, every byte where it belongs.
+// lines of 36 bytes in a few writes, every byte where it belongs. A platform
+// with little memory (DOS) makes the pieces smaller.
 TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
   struct Case {
     int requests;
     std::size_t most_writes;
+    std::size_t largest_write = SIZE_MAX;
   };
-  for (const Case& c : {Case{1, 1}, Case{1000, 1}, Case{1820, 1}, Case{1821, 2}, Case{6333, 4}}) {
+  for (const Case& c : {Case{1, 1}, Case{1000, 1}, Case{1820, 1}, Case{1821, 2}, Case{6333, 4},
+                        Case{1000, 5, 8192}}) {
     FakeHost fresh;
+    fresh.files.limits.largest_write = c.largest_write;
     StreamConsole out(fresh.terminal);
     RunContext run = testing::context_for(fresh, out);
     std::string expected = "@Echo Off\r\n";
@@ -99,7 +103,7 @@ TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
     for (const Transfer& t : fresh.files.transfers()) {
       if (t.path.find("PreScan.new") == std::string::npos || t.bytes.empty()) continue;
       ++writes;
-      EXPECT_LE(t.count, TextFile::kLargePiece) << c.requests;
+      EXPECT_LE(t.count, std::min(TextFile::kLargePiece, c.largest_write)) << c.requests;
     }
     EXPECT_GE(writes, 1u);
     EXPECT_LE(writes, c.most_writes) << c.requests << " requests, " << expected.size() << " bytes";

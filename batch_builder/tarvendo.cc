@@ -9,6 +9,7 @@
 #include "dry_run_check.h"
 #include "home_trust.h"
 #include "numeric_value.h"
+#include "operator_account.h"
 #include "operator_note.h"
 #include "record_line.h"
 #include "text_output.h"
@@ -101,11 +102,6 @@ bool holds_tag(std::string_view status, std::string_view tag) {
 // request to `take` and gives their number. A template, so that the batch's
 // line for a request is formed inline in the loop, not behind a call through
 // a function object for each of a third of the records.
-struct ScanCount {
-  float requests = 0;
-  float refused = 0;  // asked, but the name may not stand in a batch line
-};
-
 template <typename TakeRequest>
 ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometry& geometry,
                                 const std::string& tag, ByteFile& users, const TakeRequest& take) {
@@ -125,8 +121,7 @@ ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometr
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
-      note_for_operator(context, "user record " + std::to_string(record) + " \"" + printable(name) +
-                                     "\" refused: " + batch_line_refusal(name));
+      note_refused_name(context, record, name);
       ++count.refused;
       continue;
     }
@@ -135,26 +130,6 @@ ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometr
     ++count.requests;
   }
   return count;
-}
-
-std::string counted(float count, const char* one, const char* many) {
-  return std::to_string(static_cast<long long>(count)) + " " + (count == 1 ? one : many);
-}
-
-// The summary line that --verbose asks for: "20000 users scanned, 3 AM
-// requests, 1 name refused; /srv/bbs/PreScan.bat written".
-void summarize(const RunContext& context, float users, const ScanCount& count,
-               const std::string& tag) {
-  if (!context.verbose || !context.report) return;
-  std::string batch =
-      printable_path(context.platform.files->shown_path(context.home_path + "PreScan.bat"));
-  std::string outcome = count.requests == 0 ? " removed, nobody asked" : " written";
-  if (context.dry_run)
-    outcome = count.requests == 0 ? " would be removed (dry run)" : " would be written (dry run)";
-  context.report->summary =
-      counted(users, "user", "users") + " scanned, " +
-      counted(count.requests, (tag + " request").c_str(), (tag + " requests").c_str()) + ", " +
-      counted(count.refused, "name refused", "names refused") + "; " + batch + outcome;
 }
 
 // The closing line of the screen; false when nobody asked.
@@ -176,7 +151,7 @@ void show_dry_run(const RunContext& context, UserFile& user_file, const std::str
                             [&](const RecordText& name) { names.emplace_back(name.text); });
   float requests = count.requests;
   user_file.users.close();
-  summarize(context, user_file.geometry.user_count, count, tag);
+  summarize_scan(context, user_file.geometry.user_count, count, tag);
   // In the real run's order: the batch's writing name, the old batch, then
   // the activity log when somebody asked.
   std::vector<WriteNeed> needs = {
@@ -218,7 +193,7 @@ void run_tarvendo(const RunContext& context) {
   ScanCount count = scan_prescan_requests(context, user_file.geometry, tag, user_file.users,
                                           [&](const RecordText& name) { batch.add_request(name); });
   float requests = count.requests;
-  summarize(context, user_file.geometry.user_count, count, tag);
+  summarize_scan(context, user_file.geometry.user_count, count, tag);
   if (requests == 0) {
     batch.discard();
   } else {

@@ -9,9 +9,12 @@ void BlockReader::Buffer::resize(std::size_t count, std::size_t room) {
   if (count > capacity) {
     std::size_t grown = std::max(count, room);
     // Not filled first: the reads write every byte that is taken.
-    storage = std::make_unique_for_overwrite<std::uint8_t[]>(grown + kAlignment - 1);
+    // The old block goes first: where memory is short (DOS) the two
+    // would not fit side by side.
+    storage.reset();
+    storage = std::make_unique_for_overwrite<std::uint8_t[]>(grown + alignment - 1);
     auto address = reinterpret_cast<std::uintptr_t>(storage.get());
-    bytes = storage.get() + (kAlignment - address % kAlignment) % kAlignment;
+    bytes = storage.get() + (alignment - address % alignment) % alignment;
     capacity = grown;
   }
   size = count;
@@ -19,9 +22,11 @@ void BlockReader::Buffer::resize(std::size_t count, std::size_t room) {
 
 BlockReader::BlockReader(ByteFile& file, std::size_t largest_block_bytes)
     : file_(file),
-      largest_block_bytes_(largest_block_bytes),
-      first_block_bytes_(std::min(kFirstBlockBytes, largest_block_bytes)),
-      next_block_bytes_(first_block_bytes_) {}
+      largest_block_bytes_(std::min(largest_block_bytes, file.transfer_limits().largest_read)),
+      first_block_bytes_(std::min(kFirstBlockBytes, largest_block_bytes_)),
+      next_block_bytes_(first_block_bytes_) {
+  block_.alignment = file.transfer_limits().read_alignment;
+}
 
 bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
   BytePosition at = byte_position(position);

@@ -26,6 +26,8 @@ class BlockReader final : public ByteSource {
   // largest; all begin on a multiple of this size.
   static constexpr std::size_t kFirstBlockBytes = 128 * 1024;
 
+  // Blocks of at most `largest_block_bytes`, or of what the platform allows
+  // when that is less.
   explicit BlockReader(ByteFile& file, std::size_t largest_block_bytes = kBlockBytes);
 
   std::uint8_t read_byte(Position position) override;
@@ -67,7 +69,7 @@ class BlockReader final : public ByteSource {
   // by hand, since not every C runtime the programs run on has an aligned
   // allocation.
   struct Buffer {
-    static constexpr std::size_t kAlignment = 4096;
+    std::size_t alignment = 4096;
     // Storage for at least `room` bytes when it must grow, which a scan's
     // growing blocks then take without a new allocation, each page taken
     // from the system only when a read first reaches it.

@@ -172,6 +172,37 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"PositionsOfZeroOrLess", 1500, 880 * 3, -2, 1, 512}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.what); });
 
+// Where the platform has little memory (DOS), its largest read caps the
+// blocks, whatever the reader was asked for: the first block is no larger
+// than the cap either, and every field still reads as the rule reads it.
+TEST_F(Readers, BlocksKeepToThePlatformsLargestRead) {
+  constexpr std::size_t kCap = 8 * 1024;
+  host.files.limits.largest_read = kCap;
+  host.files.limits.read_alignment = 16;
+  std::string bytes = wandering_bytes(880 * 60);
+  host.files.put(kUserFile, bytes);
+  host.files.put("BBS/Data/Plain.dat", bytes);
+  ByteFile plain = ByteFile::open(context, "BBS\\Data\\Plain.dat", Site::UserFile);
+  ByteFile blocked = ByteFile::open(context, "BBS\\Data\\AllUsers.dat", Site::UserFile);
+  BlockReader blocks(blocked);
+  for (double record = 1; record <= 60; ++record) {
+    Reading expected =
+        reading([&] { return read_length_prefixed_field(plain, record, 880, kStateField); });
+    Reading got =
+        reading([&] { return read_length_prefixed_field(blocks, record, 880, kStateField); });
+    ASSERT_EQ(got.text, expected.text) << "record " << record;
+  }
+  std::size_t block_reads = 0;
+  for (const testing::Transfer& t : host.files.transfers()) {
+    if (t.path != kUserFile) continue;
+    EXPECT_LE(t.count, kCap) << "at " << t.offset;
+    EXPECT_EQ(t.offset % kCap, 0u);
+    ++block_reads;
+  }
+  // 52,800 bytes in blocks of 8 KiB.
+  EXPECT_EQ(block_reads, 7u);
+}
+
 // A block that another program's lock on part of it refuses falls back to
 // reads of the fields themselves: a lock off the fields stops nothing, and
 // a lock on a field stops the block reader where it stops the plain one.

@@ -76,6 +76,8 @@ class ByteFile : public ByteSource {
   // into one that nobody reads.
   void check_still_named();
   void close();
+  // What the platform lets a transfer of this file take in memory.
+  TransferLimits transfer_limits() const { return context_->platform.files->transfer_limits(); }
 
   // Ends the run at this file's site, closing it first.
   [[noreturn]] void fail(Failure failure, Step step);

@@ -215,5 +215,15 @@ TEST(WindowsConsole, AShortConsoleShowsThePartWhereTheCursorIs) {
     EXPECT_EQ(terminal.grid.cells[r][0].glyph, u'Z') << "row " << r + 1 << " is not the console's";
 }
 
+// The DOS console takes the screen's cells back to the bytes of the PC's
+// own text screen: every byte but 0 (shown blank) comes back as itself,
+// and a glyph the code page lacks shows as a question mark.
+TEST(TextScreenBytes, AreTheWayBackFromTheGlyphs) {
+  for (int byte = 1; byte < 256; ++byte)
+    ASSERT_EQ(cp437_byte(cp437_glyph(static_cast<std::uint8_t>(byte))), byte) << "byte " << byte;
+  EXPECT_EQ(cp437_byte(u' '), ' ');
+  EXPECT_EQ(cp437_byte(U'\u20AC'), '?');  // the euro sign
+}
+
 }  // namespace
 }  // namespace bbs

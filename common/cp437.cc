@@ -57,6 +57,14 @@ char32_t cp437_glyph(std::uint8_t byte) {
   return kHigh[byte - 128];
 }
 
+std::uint8_t cp437_byte(char32_t glyph) {
+  if (glyph >= 0x20 && glyph < 0x7F) return static_cast<std::uint8_t>(glyph);
+  for (int byte = 0; byte < 256; ++byte)
+    if (cp437_glyph(static_cast<std::uint8_t>(byte)) == glyph)
+      return static_cast<std::uint8_t>(byte);
+  return '?';
+}
+
 std::string cp437_utf8(std::uint8_t byte) {
   return utf8(cp437_glyph(byte));
 }

@@ -11,6 +11,10 @@ namespace bbs {
 // glyphs too (a smiling face for 1, a note for 14, ...), and 0 shows blank.
 char32_t cp437_glyph(std::uint8_t byte);
 
+// The byte that shows the glyph on a PC's own text screen (the DOS console):
+// the way back from cp437_glyph; '?' for a glyph the code page lacks.
+std::uint8_t cp437_byte(char32_t glyph);
+
 // The glyph as UTF-8 bytes.
 std::string cp437_utf8(std::uint8_t byte);
 

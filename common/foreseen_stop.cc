@@ -6,6 +6,7 @@
 #include "clock_text.h"
 #include "console.h"
 #include "operator_note.h"
+#include "run_end.h"
 #include "stops.h"
 #include "text_file.h"
 #include "text_output.h"
@@ -84,13 +85,10 @@ void log_error_and_stop(const RunContext& context, std::string_view message,
     std::string line = dry_run_end(context, reason, &status);
     end_run(status, line);
   }
-  try {
-    write_entry(context, message);
-  } catch (RunEnded& ended) {
-    // The operator is told both: why the run stopped, and why the log could not say so.
-    ended.reason = reason + ", and Error.log could not note it: " + ended.reason;
-    throw;
-  }
+  // The operator is told both: why the run stopped, and why the log could not say so.
+  RunEnded ended{};
+  if (run_until_end([&] { write_entry(context, message); }, &ended))
+    end_run(ended.status, reason + ", and Error.log could not note it: " + ended.reason);
   end_run(kExitForeseenStop, reason + where_noted(context));
 }
 

@@ -79,6 +79,17 @@ struct SystemAccount {
   std::uint32_t waited_ms = 0;
 };
 
+// How much memory a run's large transfers may take: a scan's blocks are at
+// most `largest_read` bytes, their storage aligned to `read_alignment`, and
+// a file nobody reads while it is written goes in pieces of at most
+// `largest_write`. A system that gives a program only a small data segment
+// (DOS) keeps them small; elsewhere the callers' own sizes hold.
+struct TransferLimits {
+  std::size_t largest_read = SIZE_MAX;
+  std::size_t read_alignment = 4096;
+  std::size_t largest_write = SIZE_MAX;
+};
+
 // A directory in which a user other than the administrator and the user
 // running may put a file of his own in the place of one that the run writes.
 struct SwappableDirectory {
@@ -144,6 +155,8 @@ class FileSystem {
   // The account of the latest failure that this file system or a file it
   // opened reported; kind None when the platform keeps none.
   virtual SystemAccount last_failure() { return {}; }
+  // What a large transfer may take in memory; the callers' sizes by default.
+  virtual TransferLimits transfer_limits() { return {}; }
   // The path as the operator finds the file: absolute, under the spelling
   // it has on the disk; the path as given where the system cannot tell.
   virtual std::string shown_path(std::string_view path) { return std::string(path); }

@@ -7,6 +7,7 @@
 #include "operator_note.h"
 #include "passing_lock.h"
 #include "program_options.h"
+#include "run_end.h"
 #include "start_up.h"
 #include "stops.h"
 
@@ -77,13 +78,17 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   int status = kExitNormal;
   RunReport report;
   std::string stop;
-  try {
-    set_lock_wait(platform);
-    RunContext context = build_run_context(texts, command_tail, platform, *console);
-    context.report = &report;
-    flow(context);
-    status = report.predicted_status;
-  } catch (const RunEnded& ended) {
+  RunEnded ended{};
+  bool stopped = run_until_end(
+      [&] {
+        set_lock_wait(platform);
+        RunContext context = build_run_context(texts, command_tail, platform, *console);
+        context.report = &report;
+        flow(context);
+        status = report.predicted_status;
+      },
+      &ended);
+  if (stopped) {
     status = ended.status;
     stop = ended.reason;
   }

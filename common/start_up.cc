@@ -6,6 +6,7 @@
 #include "foreseen_stop.h"
 #include "numeric_value.h"
 #include "operator_note.h"
+#include "refusal_words.h"
 #include "single.h"
 #include "stops.h"
 #include "text_output.h"
@@ -21,16 +22,6 @@ std::string environment_value(const Platform& platform, std::string_view name) {
 [[noreturn]] void show_usage(Console& console, const ProgramTexts& texts, std::string reason) {
   write_usage(console, texts);
   end_run(kExitUsage, std::move(reason));
-}
-
-// Why the word was refused: an option that must be the only word, or none.
-std::string refusal_of(const ProgramTexts& texts, std::string_view word) {
-  std::string shown = "\"" + printable(word) + "\"";
-  if (stands_alone(word)) {
-    return shown + " must be the only word: " + command_name(texts.program_name) + " " +
-           std::string(word);
-  }
-  return shown + " is not an option: the options are " + std::string(kOptionWords);
 }
 
 bool ends_in_separator(std::string_view path) {
@@ -84,7 +75,8 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   if (texts.clears_screen) clear_screen(console);
 
   CommandLine line = read_command_line(command_tail);
-  if (!line.refused_word.empty()) show_usage(console, texts, refusal_of(texts, line.refused_word));
+  if (!line.refused_word.empty())
+    show_usage(console, texts, refusal_of(texts.program_name, line.refused_word));
   context.dry_run = line.dry_run;
   context.verbose = line.verbose;
   // The argument's value minus 1, stored in single precision: 0 is the

@@ -14,13 +14,14 @@
 
 namespace bbs {
 
-// Thrown to end the run; the program's frame catches it, so every open file
-// is closed on the way out.
+// How a run ended before its end: the program's frame gets it, every open
+// file closed on the way (run_end.h says how).
 struct RunEnded {
   int status;
   std::string reason;  // for the operator: what stopped the run; empty at a normal end
 };
 
+// Ends the run (run_end.cc, or platform/run_end_dos.cc for DOS).
 [[noreturn]] void end_run(int status, std::string reason = {});
 
 // The files and places of the programs, each with a stable code that the
@@ -58,12 +59,18 @@ struct Location {
 std::string location_text(Location location);
 // The file and the step in words: "Data\AllUsers.dat, opening".
 std::string location_words(Location location);
+// The step alone: "opening".
+std::string_view step_words(Step step);
+// Whether the file system's latest account tells of this failure: one that
+// no system call gave (a bad position, a short write) has none of its own.
+bool told_by(const SystemAccount& account, Failure failure);
 
 // The operator's line for an unforeseen failure: the message, the absolute
 // path the system was given and its reason (or the cause the run knows
 // better), the step and the location code.
 // `path`, when given, names the file for a failure that no system call
-// reported (a write cut short).
+// reported (a write cut short). The DOS build's line is shorter
+// (failure_account_dos.cc), for its 64 KiB of code.
 std::string failure_account(const RunContext& context, Failure failure, Location location,
                             std::string_view path = {});
 

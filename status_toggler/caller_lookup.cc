@@ -4,6 +4,7 @@
 #include "console.h"
 #include "foreseen_stop.h"
 #include "numeric_value.h"
+#include "operator_account.h"
 #include "operator_note.h"
 #include "single.h"
 #include "stops.h"
@@ -11,38 +12,6 @@
 #include "user_file.h"
 
 namespace bbs {
-
-namespace {
-
-std::string whole_number(double value) {
-  return std::to_string(static_cast<long long>(value));
-}
-
-// Why nobody with the caller's name was found: a node number that names no
-// node, a node past the end of the node file or with nobody on line, or a
-// caller the user file does not hold.
-std::string why_not_found(const RunContext& context, const CurrentCaller& caller,
-                          const std::string& user_path, float user_count) {
-  if (std::string fault = node_number_fault(context); !fault.empty()) return fault;
-  float node = to_single(numeric_value(context.node_id));
-  std::string node_file = printable_path(context.platform.files->shown_path(caller.node_path));
-  std::string node_words = "node " + whole_number(node);
-  Position name_at = field_position(node, kNodeRecordLength, kNodeCallerNameField);
-  if (name_at > static_cast<double>(caller.node_file_bytes)) {
-    std::uint64_t records = caller.node_file_bytes / static_cast<std::uint64_t>(kNodeRecordLength);
-    std::string reason = node_words + " is past the end of " + node_file + ", which holds " +
-                         std::to_string(records) + " records of " +
-                         whole_number(kNodeRecordLength) + " bytes";
-    if (records > 0) reason += " (nodes 0 to " + std::to_string(records - 1) + ")";
-    return reason;
-  }
-  if (caller.name.empty()) return node_words + " of " + node_file + " is empty: nobody is on line";
-  return "caller \"" + printable(caller.name) + "\" on " + node_words + " is not in " +
-         printable_path(context.platform.files->shown_path(user_path)) + " (" +
-         whole_number(user_count) + (user_count == 1 ? " record)" : " records)");
-}
-
-}  // namespace
 
 CurrentCaller lookup_current_caller(const RunContext& context) {
   std::string path = context.home_path + "NodeInfo.dat";
@@ -103,7 +72,8 @@ CallerRecord find_caller_record(const RunContext& context, const CurrentCaller& 
   users.close();
   log_error_and_stop(
       context, "*** Can't Find Current Callers Record!! ***",
-      why_not_found(context, caller, context.data_path + "AllUsers.dat", geometry.user_count));
+      why_not_found(context, {caller.name, caller.node_path, caller.node_file_bytes,
+                              context.data_path + "AllUsers.dat", geometry.user_count}));
 }
 
 }  // namespace bbs

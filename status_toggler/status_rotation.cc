@@ -6,6 +6,7 @@
 #include "activity_log.h"
 #include "console.h"
 #include "dry_run_check.h"
+#include "operator_account.h"
 #include "operator_note.h"
 #include "text_output.h"
 
@@ -27,20 +28,6 @@ Rotation rotation_of(std::string_view status) {
 
 namespace {
 
-// The summary line that --verbose asks for.
-void summarize(const RunContext& context, const CallerRecord& caller, std::string_view status,
-               const Rotation& rotation, bool dry_run) {
-  if (!context.verbose || !context.report) return;
-  std::string user_file =
-      printable_path(context.platform.files->shown_path(context.data_path + "AllUsers.dat"));
-  context.report->summary =
-      "user record " + std::to_string(static_cast<long long>(caller.record)) + " of " +
-      std::to_string(static_cast<long long>(caller.geometry.user_count)) + ": status `" +
-      printable(status) + "' " + (dry_run ? "would go" : "moved") + " to `" +
-      std::string(rotation.new_status) + "'; " + user_file +
-      (dry_run ? " not written (dry run)" : " written");
-}
-
 // The caller is told as usual; the screen then says what was not done.
 void show_dry_rotation(const RunContext& context, CallerRecord& caller, std::string_view status) {
   Console& console = *context.console;
@@ -54,7 +41,8 @@ void show_dry_rotation(const RunContext& context, CallerRecord& caller, std::str
                        std::to_string(static_cast<long long>(caller.record)), " would go from `",
                        status, "' to `", rotation.new_status, "'."});
   set_text_colour(console, 7);
-  summarize(context, caller, status, rotation, true);
+  summarize_rotation(
+      context, {caller.record, caller.geometry.user_count, status, rotation.new_status, true});
   // In the real run's order: the activity log is opened before the write-back.
   predict_refusals(context, {{activity_log_path(context), {Site::ActivityLog, Step::Open}},
                              {context.data_path + "AllUsers.dat", {Site::UserFile, Step::Write}}});
@@ -91,7 +79,8 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   std::string line = "      * PRESCAN Status Changed to `" + std::string(rotation.new_status) + "'";
   write_line(log, {line});
   log.close();
-  summarize(context, caller, status, rotation, false);
+  summarize_rotation(
+      context, {caller.record, caller.geometry.user_count, status, rotation.new_status, false});
 
   write_line(console, {});
   set_text_colour(console, 7);

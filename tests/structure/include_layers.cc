@@ -90,7 +90,7 @@ std::vector<std::string> quoted_includes(std::string_view source_text) {
 std::string module_of(std::string_view file_path) {
   std::string_view name = file_path.substr(file_path.find_last_of('/') + 1);
   name = name.substr(0, name.find('.'));
-  for (std::string_view suffix : {"_test", "_posix", "_win32"})
+  for (std::string_view suffix : {"_test", "_posix", "_win32", "_dos"})
     if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
   return std::string(name);
 }

@@ -36,6 +36,8 @@ TEST(LayerTable, ModulesAreFilesWithoutPlatformOrTestSuffix) {
       {"common/byte_file.h", "byte_file"},
       {"common/platform/files_posix.cc", "files"},
       {"common/platform/files_win32.cc", "files"},
+      {"common/platform/files_dos.cc", "files"},
+      {"common/platform/dos_path_dos.cc", "dos_path"},
       {"common/byte_file_test.cc", "byte_file"},
       {"platform/dos_path.h", "dos_path"},
   };

@@ -80,6 +80,9 @@ class MemoryFileSystem : public FileSystem {
   // files in, for every folder at or below it.
   void make_swappable(const std::string& directory,
                       std::string reason = "writable by all users and not sticky");
+  // What transfer_limits() gives: a small platform's, when a test sets it.
+  TransferLimits limits;
+  TransferLimits transfer_limits() override { return limits; }
 
   int reads() const { return reads_; }
   int writes() const { return writes_; }
