@@ -217,9 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(status >= bbs::kExitNormal && status <= bbs::kExitUnforeseenFailure);
   // A node id that would name a log in another folder stops the run before
-  // anything is written, Error.log included.
+  // anything is written, Error.log included. The stop line on standard error
+  // tells it whole; on the screen a long line may be cut by the row's end.
   bool log_name_refused =
-      fake.terminal.written.find("a path into another folder") != std::string::npos;
+      fake.terminal.errors.find("a path into another folder") != std::string::npos;
   FUZZ_CHECK((status == bbs::kExitForeseenStop && !log_name_refused) ==
              fake.files.exists(kErrorLog));
   if (status == bbs::kExitUnforeseenFailure) {
