@@ -5,7 +5,6 @@
 
 #include "console.h"
 #include "operator_note.h"
-#include "passing_lock.h"
 #include "text_output.h"
 
 namespace bbs {
