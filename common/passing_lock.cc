@@ -24,8 +24,8 @@ std::optional<std::uint32_t> lock_wait_from_word(std::string_view value) {
   return seconds * 1000;
 }
 
-FsError wait_out_passing_lock(WaitTimer& timer, std::uint32_t limit_ms,
-                              const std::function<FsError()>& attempt, std::uint32_t* waited_ms) {
+FsError wait_out_passing_lock(WaitTimer& timer, std::uint32_t limit_ms, PassingLockAttempt attempt,
+                              std::uint32_t* waited_ms) {
   *waited_ms = 0;
   FsError error = attempt();
   if (error != FsError::ShareViolation || limit_ms == 0) return error;

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "failure.h"
 
@@ -25,14 +25,15 @@ class WaitTimer {
   virtual void pause(std::uint32_t milliseconds) = 0;
 };
 
-// This machine's timer (passing_lock_posix.cc, passing_lock_win32.cc).
+// This machine's timer (passing_lock_posix.cc, passing_lock_win32.cc,
+// passing_lock_dos.cc).
 class HostWaitTimer : public WaitTimer {
  public:
   std::uint64_t milliseconds() override;
   void pause(std::uint32_t milliseconds) override;
 
-  // Where a tick count that wraps is read from (Windows; the monotonic
-  // clock of POSIX needs none of it).
+  // Where a tick count that wraps is read from (Windows, and DOS, which
+  // counts its ticks here; the monotonic clock of POSIX needs none of it).
   struct TickReadings {
     bool started = false;
     std::uint32_t last = 0;
@@ -52,12 +53,29 @@ constexpr std::string_view kLockWaitWord = "BBS_LOCK_WAIT";
 // value is no whole number of seconds from 0 to the longest.
 std::optional<std::uint32_t> lock_wait_from_word(std::string_view value);
 
+// The attempt that a wait makes again: any callable that gives an FsError,
+// used while the call it is passed to lasts. It is neither copied nor put
+// on the heap, which keeps the DOS build's code inside its 64 KiB segment.
+class PassingLockAttempt {
+ public:
+  template <typename Callable, typename = std::enable_if_t<!std::is_same_v<
+                                   std::remove_cvref_t<Callable>, PassingLockAttempt>>>
+  PassingLockAttempt(Callable&& callable)  // NOLINT: made from any lambda
+      : callable_(const_cast<void*>(static_cast<const void*>(&callable))),
+        call_([](void* c) { return (*static_cast<std::remove_reference_t<Callable>*>(c))(); }) {}
+  FsError operator()() const { return call_(callable_); }
+
+ private:
+  void* callable_;
+  FsError (*call_)(void*);
+};
+
 // Makes `attempt` again while it fails with ShareViolation, until
 // `limit_ms` have gone by; the pauses start at 10 ms and double up to a
 // quarter of a second, and none goes past the deadline. `waited_ms` gets
 // the time spent waiting (0 when the first attempt settled it).
-FsError wait_out_passing_lock(WaitTimer& timer, std::uint32_t limit_ms,
-                              const std::function<FsError()>& attempt, std::uint32_t* waited_ms);
+FsError wait_out_passing_lock(WaitTimer& timer, std::uint32_t limit_ms, PassingLockAttempt attempt,
+                              std::uint32_t* waited_ms);
 
 // " (still held after N s)" for a wait that ran out; empty for none.
 std::string waited_words(std::uint32_t waited_ms);

@@ -8,7 +8,6 @@
 
 #include "dos_path.h"
 #include "errors_dos.h"
-#include "far_memory.h"
 
 namespace bbs {
 
@@ -19,20 +18,12 @@ constexpr std::uint16_t kNoMoreFiles = 18;
 // The most one INT 21h read or write moves; the data segment holds less.
 constexpr std::size_t kLargestTransfer = 0xFE00;
 
-constexpr std::uint16_t kInvalidFunction = 1, kSharingViolation = 32, kLockViolation = 33;
+constexpr std::uint16_t kInvalidFunction = 1;
 // A run's hold stands this far above the bytes it holds: SHARE's locks bar
 // other programs' reads and writes too, and no byte of a FAT file lies 2 GiB
 // above a user record, so only another run's hold meets it, never the
 // host's reads of the record nor a scan's.
 constexpr std::uint32_t kHoldsAbove = 0x80000000u;
-
-// The BIOS's count of clock ticks since midnight (40h:6Ch), some 18.2 a
-// second.
-std::uint32_t clock_ticks() {
-  std::uint32_t ticks = 0;
-  dos::copy_from_far(0x40, 0x6C, &ticks, sizeof ticks);
-  return ticks;
-}
 
 // The path as DOS sees it from the current drive and directory.
 std::string absolute_path(std::string_view path) {
@@ -140,32 +131,28 @@ class DosFile : public FileHandle {
     return FsError::None;
   }
 
-  // A lock of SHARE's on the bytes above the record, tried again each clock
-  // tick until the wait has passed. Without SHARE DOS keeps no locks
-  // (invalid function) and nothing is held.
+  // A lock of SHARE's on the bytes above the record, tried again until the
+  // wait has passed. Without SHARE DOS keeps no locks (invalid function)
+  // and nothing is held.
   FsError hold_bytes(std::uint64_t offset, std::uint64_t count,
                      std::chrono::milliseconds wait) override {
     Hold hold{static_cast<std::uint32_t>(kHoldsAbove + offset), static_cast<std::uint32_t>(count)};
     auto waited = static_cast<std::uint32_t>(wait.count());
-    std::uint32_t started = clock_ticks();
-    for (;;) {
-      std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
-      if (e == 0) {
-        if (hold_count_ < 4) holds_[hold_count_++] = hold;
-        return FsError::None;
-      }
-      if (e == kInvalidFunction) return FsError::None;
-      if (e != kLockViolation && e != kSharingViolation) return noted(e);
-      // 55 ms a tick; the count starts again at midnight.
-      std::uint32_t now = clock_ticks();
-      if (now < started || (now - started) * 55 >= waited) {
-        char reason[80];
-        std::snprintf(reason, sizeof reason,
-                      "another run held these bytes all through the %u seconds waited",
-                      waited / 1000);
-        return files_->noted(FsError::ShareViolation, path_, reason);
-      }
-    }
+    std::uint32_t gone = 0;
+    FsError error = wait_out_passing_lock(
+        files_->timer(), waited,
+        [&] {
+          std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
+          if (e == 0 && hold_count_ < 4) holds_[hold_count_++] = hold;
+          if (e == 0 || e == kInvalidFunction) return FsError::None;
+          return noted(e);
+        },
+        &gone);
+    if (error != FsError::ShareViolation) return error;
+    char reason[80];
+    std::snprintf(reason, sizeof reason,
+                  "another run held these bytes all through the %u seconds waited", waited / 1000);
+    return files_->noted(FsError::ShareViolation, path_, reason);
   }
 
   // DOS has no links, and no other program renames a file this one holds.
@@ -304,7 +291,10 @@ FsError DosFileSystem::open(std::string_view path, OpenAccess access, Opening op
   if (resolved.error != FsError::None) return noted(123, path);
   dos::Handle handle;
   bool created = false;
-  if (FsError e = open_handle(resolved.native, access, opening, &handle, &created);
+  // Another program's share mode that excludes this opening (the host's
+  // record update, a scanner) is waited out.
+  if (FsError e =
+          waited([&] { return open_handle(resolved.native, access, opening, &handle, &created); });
       e != FsError::None)
     return e;
   // A device answers to its name in every directory; it is no file.
@@ -335,7 +325,12 @@ FsError DosFileSystem::probe(std::string_view path, FileProbe* found) {
 FsError DosFileSystem::remove(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return noted(123, path);
-  if (std::uint16_t e = dos::remove(resolved.native.c_str())) return noted(e, path);
+  if (FsError e = waited([&] {
+        std::uint16_t code = dos::remove(resolved.native.c_str());
+        return code ? noted(code, path) : FsError::None;
+      });
+      e != FsError::None)
+    return e;
   for (DosFile* file = first_open_; file; file = file->next_open) file->name_gone(resolved.native);
   return FsError::None;
 }
@@ -343,7 +338,13 @@ FsError DosFileSystem::remove(std::string_view path) {
 // DOS moves a file only to a name that is free: what is there goes first.
 FsError DosFileSystem::rename(std::string_view from, std::string_view to) {
   std::string source(from), target(to);
-  if (std::uint16_t e = dos::remove(target.c_str()); e != 0 && e != 2) return noted(e, to);
+  // An old batch that another program holds is waited for.
+  if (FsError e = waited([&] {
+        std::uint16_t code = dos::remove(target.c_str());
+        return code != 0 && code != 2 ? noted(code, to) : FsError::None;
+      });
+      e != FsError::None)
+    return e;
   if (std::uint16_t e = dos::rename(source.c_str(), target.c_str())) return noted(e, from);
   for (DosFile* file = first_open_; file; file = file->next_open) file->name_gone(source);
   return FsError::None;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos_calls.h"
+#include "passing_lock.h"
 #include "platform.h"
 
 namespace bbs {
@@ -30,6 +31,7 @@ class DosFileSystem : public FileSystem {
   // scan's block is 16 KiB, the pieces of a batch file 8 KiB: Tarvendo holds
   // both beside its other needs in a heap of 40 KiB.
   TransferLimits transfer_limits() override { return {16 * 1024, 16, 8 * 1024}; }
+  void wait_for_passing_locks(std::uint32_t milliseconds) override { lock_wait_ms_ = milliseconds; }
 
   // What the destructors would do at a stop: every file still open is
   // closed, a batch file not yet moved into place is removed, and a log
@@ -41,11 +43,21 @@ class DosFileSystem : public FileSystem {
   FsError noted(FsError kind, std::string_view path, std::string reason);
   void opened(DosFile* file);
   void closed(DosFile* file);
+  HostWaitTimer& timer() { return timer_; }
+
+  // The attempt made again while another program's hold refuses it
+  // (SHARE's sharing or lock violation); the time waited goes into the
+  // account of a wait that ran out. Each program links its own:
+  // lock_wait_dos.cc waits, lock_wait_none_dos.cc tries once, for a code
+  // segment without room for the wait.
+  FsError waited(PassingLockAttempt attempt);
 
  private:
   FsError open_handle(const std::string& name, OpenAccess access, Opening opening,
                       dos::Handle* handle, bool* created);
   SystemAccount latest_;
+  HostWaitTimer timer_;
+  std::uint32_t lock_wait_ms_ = 0;  // until the run says how long
   // A list through the files themselves (DosFile::next_open): no vector's
   // code for one more kind of element in a segment of 64 KiB.
   DosFile* first_open_ = nullptr;
