@@ -14,16 +14,10 @@ foreach(program ${PROGRAMS})
   endif()
 endforeach()
 
-# A text with CR LF line ends, as Notepad and cmd.exe read it.
-function(windows_text from to)
-  file(READ ${from} text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${to} "${text}")
-endfunction()
-windows_text(${SOURCE_DIR}/examples/windows/README-Windows.txt ${STAGE}/README-Windows.txt)
-windows_text(${SOURCE_DIR}/LICENSE ${STAGE}/LICENSE.txt)
-windows_text(${SOURCE_DIR}/examples/windows/nightly.cmd ${STAGE}/examples/nightly.cmd)
+include(${SOURCE_DIR}/cmake/crlf_text.cmake)
+crlf_text(${SOURCE_DIR}/examples/windows/README-Windows.txt ${STAGE}/README-Windows.txt)
+crlf_text(${SOURCE_DIR}/LICENSE ${STAGE}/LICENSE.txt)
+crlf_text(${SOURCE_DIR}/examples/windows/nightly.cmd ${STAGE}/examples/nightly.cmd)
 
 # schtasks /xml reads the task in UTF-16, as the Task Scheduler writes its
 # own: a byte-order mark, then each character in two bytes.

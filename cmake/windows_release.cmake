@@ -26,7 +26,7 @@ add_custom_command(OUTPUT ${bbs_release_zip}
           -DSTRIP=${CMAKE_STRIP}
           -P ${PROJECT_SOURCE_DIR}/cmake/stage_windows_release.cmake
   DEPENDS tarvendo ruskelby ${bbs_release_texts} ${bbs_release_sample}
-          ${PROJECT_SOURCE_DIR}/cmake/stage_windows_release.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/stage_windows_release.cmake ${PROJECT_SOURCE_DIR}/cmake/crlf_text.cmake
   COMMENT "Making ${bbs_release_name}.zip"
   VERBATIM)
 add_custom_target(release_zip DEPENDS ${bbs_release_zip})
