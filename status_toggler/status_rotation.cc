@@ -63,7 +63,7 @@ void rotate_prescan_status(const RunContext& context, CallerRecord& caller) {
   std::string status =
       read_length_prefixed_field(caller.users, caller.record, record_length, field);
   if (context.dry_run) return show_dry_rotation(context, caller, status);
-  TextFile log = open_activity_log(context);
+  LogAppender log = open_activity_log(context);
   Rotation rotation = rotation_of(status);
 
   // Nothing is logged or told before the status has moved: a write-back
