@@ -105,7 +105,6 @@ void PreScanBatch::write_out() {
 // between the last line and the move. A name that holds another file now
 // (another run, or another user, put it there) is left to it.
 void PreScanBatch::put_in_place(LogAppender& run_record) {
-  file_.write_out();
   bool ours = false;
   FsError error = file_.still_named(writing_path_, &ours);
   if (error == FsError::None && !ours) {

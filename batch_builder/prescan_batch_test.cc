@@ -53,8 +53,9 @@ TEST(BatchLineNames, RefuseANameWhoseRequestLineWouldBeCut) {
 class Batch : public ::testing::Test {
  protected:
   Batch() : console(host.terminal), context(testing::context_for(host, console)) {}
-  // As the run does it: the run record first, then the move.
+  // As the run does it: the lines written out, the run record, then the move.
   void put_in_place(PreScanBatch& batch) {
+    batch.write_out();
     LogAppender run_record = record_prescan_run(context, 1);
     batch.put_in_place(run_record);
   }
