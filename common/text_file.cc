@@ -37,6 +37,14 @@ void TextBuffer::Held::grow(std::size_t count) {
   capacity_ = capacity;
 }
 
+TextBuffer::TextBuffer(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+                       std::string_view path, std::size_t buffer_size)
+    : context_(&context),
+      site_(site),
+      handle_(std::move(handle)),
+      path_(path),
+      buffer_size_(buffer_size) {}
+
 void TextBuffer::write_text(std::string_view bytes) {
   // Without a control character every byte counts a column: taken a buffer's room
   // at a time.
@@ -47,7 +55,7 @@ void TextBuffer::write_text(std::string_view bytes) {
       held_.append(bytes.substr(0, n));
       column_ += static_cast<int>(n);
       bytes.remove_prefix(n);
-      if (fills_buffer(0)) write_held();
+      if (fills_buffer(0)) write_out();
     }
     return;
   }
@@ -58,7 +66,7 @@ void TextBuffer::write_text(std::string_view bytes) {
     } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
       ++column_;
     }
-    if (fills_buffer(0)) write_held();
+    if (fills_buffer(0)) write_out();
   }
 }
 
@@ -71,7 +79,7 @@ void TextBuffer::end_line() {
   }
   for (char c : kCrLf) {
     held_.push_back(c);
-    if (fills_buffer(0)) write_held();
+    if (fills_buffer(0)) write_out();
   }
 }
 
@@ -108,62 +116,61 @@ void TextBuffer::commit_line(char* line, std::size_t size, std::size_t plain) {
   column_ = 0;
 }
 
+void TextBuffer::write_out() {
+  if (held_.empty()) return;
+  std::size_t put = 0;
+  std::uint64_t at = 0;
+  std::uint64_t old_end = 0;
+  FsError error = put_held(&put, &at, &old_end);
+  bool failed = error != FsError::None || put != held_.size();
+  held_.clear();
+  if (failed) {
+    // The output in progress is abandoned; the file is closed first. A
+    // write that put fewer bytes than it was given found the disk full.
+    take_back(at, put, old_end);
+    remove_if_created_and_empty();
+    handle_.reset();
+    Failure failure = error == FsError::None ? Failure::DiskFull : failure_of_transfer(error);
+    unforeseen_failure_stop(*context_, failure, {site_, Step::Write}, path_);
+  }
+  if (written_ == 0) start_ = at;
+  written_ += put;
+}
+
 void TextBuffer::close() {
   if (!handle_) return;
-  write_held();
+  write_out();
   FsError error = handle_->close();
   handle_.reset();
   if (error != FsError::None)
     unforeseen_failure_stop(*context_, failure_of_transfer(error), {site_, Step::Close});
 }
 
-// A write that put fewer bytes than it was given found the disk full.
-void TextBuffer::stop_after_failed_write(FsError error) {
-  Failure failure = error == FsError::None ? Failure::DiskFull : failure_of_transfer(error);
-  handle_.reset();
-  unforeseen_failure_stop(*context_, failure, {site_, Step::Write}, path_);
+FsError TextBuffer::put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end) {
+  *at = start_ + written_;
+  *old_end = start_ + old_tail_.size();
+  return handle_->write_at(*at, held_.bytes(), held_.size(), put);
 }
 
-LogAppender::~LogAppender() {
+void TextBuffer::write_held_quietly() {
   if (!handle_) return;
   if (!held_.empty()) {
     std::size_t put = 0;
     std::uint64_t at = 0;
-    if (put_held(&put, &at) != FsError::None || put != held_.size()) take_back(at, put);
+    std::uint64_t old_end = 0;
+    if (put_held(&put, &at, &old_end) != FsError::None || put != held_.size())
+      take_back(at, put, old_end);
+    held_.clear();
   }
   remove_if_created_and_empty();
+  handle_.reset();
 }
 
-FsError LogAppender::put_held(std::size_t* put, std::uint64_t* at) {
-  if (!over_mark_) return handle_->append(held_.bytes(), held_.size(), put, at);
-  *at = start_ + written_;
-  return handle_->write_at(*at, held_.bytes(), held_.size(), put);
-}
-
-void LogAppender::write_held() {
-  if (held_.empty()) return;
-  std::size_t put = 0;
-  std::uint64_t at = 0;
-  FsError error = put_held(&put, &at);
-  bool failed = error != FsError::None || put != held_.size();
-  held_.clear();
-  if (failed) {
-    // The entry in progress is abandoned.
-    take_back(at, put);
-    remove_if_created_and_empty();
-    stop_after_failed_write(error);
-  }
-  if (written_ == 0) start_ = at;
-  written_ += put;
-}
-
-// Undoes what this log's writes put in, while the file still ends where
-// they left it: an append is cut off again; text written over the mark
-// gives way to the bytes it covered. When another program has written on
-// after them, the file is left to it.
-void LogAppender::take_back(std::uint64_t at, std::size_t put) {
+// An append is cut off again; text written from an offset gives way to the
+// bytes it covered. When another program has written on after them, the
+// file is left to it.
+void TextBuffer::take_back(std::uint64_t at, std::size_t put, std::uint64_t old_end) {
   std::uint64_t end = at + put;
-  std::uint64_t old_end = over_mark_ ? start_ + old_tail_.size() : at;
   std::uint64_t size = 0;
   if (end == old_end || handle_->size(&size) != FsError::None || size != std::max(end, old_end))
     return;
@@ -175,47 +182,34 @@ void LogAppender::take_back(std::uint64_t at, std::size_t put) {
   handle_->truncate(old_end);
 }
 
-void LogAppender::take_back_written() {
-  if (!handle_) return;
-  held_.clear();
-  if (written_ > 0) take_back(start_, static_cast<std::size_t>(written_));
-  written_ = 0;
-}
-
-void LogAppender::remove_if_created_and_empty() {
+void TextBuffer::remove_if_created_and_empty() {
   if (!created_path_.empty()) remove_if_still_empty(*context_, created_path_, handle_);
 }
 
-BatchWriter::~BatchWriter() {
-  if (!handle_ || held_.empty()) return;
-  std::size_t put = 0;
-  if (handle_->write_at(offset_, held_.bytes(), held_.size(), &put) != FsError::None ||
-      put != held_.size())
-    take_back(offset_, put);
+LogAppender::LogAppender(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+                         std::string_view path, std::uint64_t start, std::string old_tail,
+                         bool created)
+    : TextBuffer(context, site, std::move(handle), path, kBufferSize), appended_(old_tail.empty()) {
+  start_ = start;
+  old_tail_ = std::move(old_tail);
+  // An appended entry is held whole, so that it goes in one append.
+  if (appended_) buffer_size_ = kWhole;
+  if (created) created_path_ = path;
 }
 
-void BatchWriter::write_held() {
-  if (held_.empty()) return;
-  std::size_t put = 0;
-  std::uint64_t at = offset_;
-  FsError error = handle_->write_at(at, held_.bytes(), held_.size(), &put);
-  bool failed = error != FsError::None || put != held_.size();
-  offset_ += put;
+FsError LogAppender::put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end) {
+  if (!appended_) return TextBuffer::put_held(put, at, old_end);
+  FsError error = handle_->append(held_.bytes(), held_.size(), put, at);
+  *old_end = *at;
+  return error;
+}
+
+void LogAppender::take_back_written() {
+  if (!handle_) return;
   held_.clear();
-  if (failed) {
-    // The output in progress is abandoned.
-    take_back(at, put);
-    stop_after_failed_write(error);
-  }
-}
-
-// Undoes what this run wrote, while the file still ends where its writes
-// left it: the file is emptied again.
-void BatchWriter::take_back(std::uint64_t at, std::size_t put) {
-  std::uint64_t end = at + put;
-  std::uint64_t size = 0;
-  if (end == 0 || handle_->size(&size) != FsError::None || size != end) return;
-  handle_->truncate(0);
+  if (written_ > 0)
+    take_back(start_, static_cast<std::size_t>(written_), start_ + old_tail_.size());
+  written_ = 0;
 }
 
 void BatchWriter::abandon() {
@@ -276,10 +270,9 @@ LogAppender open_text_for_append(const RunContext& context, std::string_view pat
   std::uint64_t end = end_of_text(last, start, size);
   // Over an end-of-text mark the text must go where the mark is.
   if (end < size)
-    return LogAppender(context, site, std::move(handle), std::string(path), end,
-                       last.substr(end - start));
-  return LogAppender(context, site, std::move(handle), std::string(path),
-                     absent ? std::string(path) : std::string());
+    return LogAppender(context, site, std::move(handle), path, end, last.substr(end - start),
+                       false);
+  return LogAppender(context, site, std::move(handle), path, 0, std::string(), absent);
 }
 
 BatchWriter open_text_for_output(const RunContext& context, std::string_view path, Site site) {
@@ -289,7 +282,7 @@ BatchWriter open_text_for_output(const RunContext& context, std::string_view pat
   if (error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Output),
                             {site, Step::Open});
-  return BatchWriter(context, site, std::move(handle), std::string(path));
+  return BatchWriter(context, site, std::move(handle), path);
 }
 
 }  // namespace bbs

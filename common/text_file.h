@@ -20,13 +20,17 @@
 namespace bbs {
 
 // What both kinds of text file share: the lines held before a write and
-// their column, the open file, and its closing. The buffer is written out by
-// its owner (write_held) when it fills.
+// their column, the open file, its writes and their undoing, and its
+// closing. The held bytes go from where this run's text starts, over the
+// old tail (the bytes from there to the file's end, which a write cut short
+// puts back), in pieces of the buffer; an appended log puts them otherwise.
 class TextBuffer : public LineSink {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
   TextBuffer(TextBuffer&&) = default;
+  // Closing at the end of a run writes out what is held; errors then go unseen.
+  ~TextBuffer() override { write_held_quietly(); }
 
   int column() const final { return column_; }
   int width() const final { return 0; }
@@ -37,27 +41,25 @@ class TextBuffer : public LineSink {
   void commit_line(char* line, std::size_t size, std::size_t plain) final;
 
   // Writes out what is held; a failure ends the run.
-  void write_out() { write_held(); }
+  void write_out();
   // Writes out what is held and closes; a failure ends the run.
   void close();
 
  protected:
-  // Held whole until written out when `buffer_size` is kWhole.
+  // Held whole until written out, as an appended log is.
   static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
   TextBuffer(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-             std::string path, std::size_t buffer_size)
-      : context_(&context),
-        site_(site),
-        handle_(std::move(handle)),
-        path_(std::move(path)),
-        buffer_size_(buffer_size) {}
-  ~TextBuffer() override = default;
+             std::string_view path, std::size_t buffer_size);
 
-  // Writes out what is held and empties the buffer; a failure ends the run.
-  virtual void write_held() = 0;
-  // The failed write's stop, once the owner has undone what it could; the
-  // file is closed first.
-  [[noreturn]] void stop_after_failed_write(FsError error);
+  // Puts the held bytes in the file: `at` gets where they went, `old_end`
+  // where the file ended before this run's text, which a write cut short
+  // cuts it back to.
+  virtual FsError put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end);
+  // What a destructor writes out, with no stop for a failure.
+  void write_held_quietly();
+  // Undoes what this run's writes put in, while the file still ends where
+  // they left it.
+  void take_back(std::uint64_t at, std::size_t put, std::uint64_t old_end);
 
   // The bytes held before a write, as a string would hold them, but the
   // room for a line formed in place is taken without being filled first: a
@@ -91,61 +93,50 @@ class TextBuffer : public LineSink {
   Site site_;
   std::unique_ptr<FileHandle> handle_;
   std::string path_;  // what a write cut short is reported with
+  // A file the opening created is removed again when its writing fails
+  // before a byte is in it.
+  std::string created_path_;
   Held held_;
   std::size_t buffer_size_;
+  // Where this run's text began (for an appended log, where its first
+  // append went) and how many bytes its writes put there.
+  std::uint64_t start_ = 0;
+  std::uint64_t written_ = 0;
+  std::string old_tail_;
 
  private:
   // Whether `more` bytes held would fill the buffer, which is then written out.
   bool fills_buffer(std::size_t more) const { return held_.size() + more >= buffer_size_; }
+  void remove_if_created_and_empty();
 
   int column_ = 0;
 };
 
 // A log: its entry held whole and appended at the end of the file, wherever
 // that is when it is written out; or, when the text ends in an end-of-text
-// mark, written from the mark over what follows it, in pieces of the buffer.
+// mark, written from the mark over what follows it.
 class LogAppender final : public TextBuffer {
  public:
-  // Appended at the end. A log the opening created (`created_path` not
-  // empty) is removed again when the append fails before a byte is in it.
+  // Written from `start` over `old_tail` when the text ends in an
+  // end-of-text mark (the old tail holds at least the mark), else appended;
+  // `created` when the opening created the log.
   LogAppender(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-              std::string path, std::string created_path)
-      : TextBuffer(context, site, std::move(handle), std::move(path), kWhole),
-        created_path_(std::move(created_path)) {}
-  // Written from the end-of-text mark at `mark`, over `old_tail`: the bytes
-  // from there to the file's end, which a write cut short puts back.
-  LogAppender(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-              std::string path, std::uint64_t mark, std::string old_tail)
-      : TextBuffer(context, site, std::move(handle), std::move(path), kBufferSize),
-        over_mark_(true),
-        start_(mark),
-        old_tail_(std::move(old_tail)) {}
+              std::string_view path, std::uint64_t start, std::string old_tail, bool created);
   LogAppender(LogAppender&&) = default;
-  // Closing at the end of a run writes out what is held; errors then go
-  // unseen. A run ended before the line was written leaves no empty log it
-  // created.
-  ~LogAppender() override;
+  // A run ended before the line was written leaves no empty log it created.
+  ~LogAppender() override { write_held_quietly(); }
 
   // Takes back all that this log's writes put in, while the file still ends
   // where they left it (a run that must not claim what it did not do).
   void take_back_written();
 
  private:
-  void write_held() override;
-  FsError put_held(std::size_t* put, std::uint64_t* at);
-  void take_back(std::uint64_t at, std::size_t put);
-  void remove_if_created_and_empty();
+  FsError put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end) override;
 
-  std::string created_path_;
-  bool over_mark_ = false;
-  // Where this run's text began: the mark, or where its first append went;
-  // and how many bytes its writes put there.
-  std::uint64_t start_ = 0;
-  std::uint64_t written_ = 0;
-  std::string old_tail_;
+  bool appended_;
 };
 
-// PreScan.bat: created new and written from its start at explicit offsets.
+// PreScan.bat: created new and written from its start.
 class BatchWriter final : public TextBuffer {
  public:
   // A file that nobody reads while it is written may go in pieces as large
@@ -154,11 +145,9 @@ class BatchWriter final : public TextBuffer {
   static constexpr std::size_t kLargePiece = 64 * 1024;
 
   BatchWriter(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-              std::string path)
-      : TextBuffer(context, site, std::move(handle), std::move(path), kBufferSize) {}
+              std::string_view path)
+      : TextBuffer(context, site, std::move(handle), path, kBufferSize) {}
   BatchWriter(BatchWriter&&) = default;
-  // Closing at the end of a run writes out what is held; errors then go unseen.
-  ~BatchWriter() override;
 
   // Holds up to `bytes` before a write, in place of kBufferSize.
   void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }
@@ -167,12 +156,6 @@ class BatchWriter final : public TextBuffer {
   // The open file's own checks (platform.h); an error when it is closed.
   FsError still_named(std::string_view path, bool* same);
   FsError take_place_of(std::string_view path);
-
- private:
-  void write_held() override;
-  void take_back(std::uint64_t at, std::size_t put);
-
-  std::uint64_t offset_ = 0;
 };
 
 // Opened shared for reading and writing, created when absent; writing
