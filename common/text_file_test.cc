@@ -132,28 +132,28 @@ TEST_F(TextFiles, AnEntryCutShortStaysWhereItsEndIsNotKnown) {
 
 TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
   struct Case {
-    const char* path;  // in the memory file system; the run names it with a backslash
+    const char* name;  // in the home
     FsError error;
     bool log;  // opened for appending, else created new for output
     const char* words;
   };
-  for (const Case& c : {Case{"BBS/out", FsError::NoFreeHandle, false, "Too many files"},
-                        Case{"BBS/log", FsError::NoFreeHandle, true, "Path/File access error"},
-                        Case{"BBS/dir", FsError::DirectoryFull, false, "Too many files"},
+  for (const Case& c : {Case{"out", FsError::NoFreeHandle, false, "Too many files"},
+                        Case{"log", FsError::NoFreeHandle, true, "Path/File access error"},
+                        Case{"dir", FsError::DirectoryFull, false, "Too many files"},
                         // No room to create the file: the directory is full,
                         // whatever the system calls it.
-                        Case{"BBS/new", FsError::DiskFull, false, "Too many files"}}) {
+                        Case{"new", FsError::DiskFull, false, "Too many files"}}) {
     FakeHost fresh;
     StreamConsole out(fresh.terminal);
     RunContext in_fresh = testing::context_for(fresh, out);
-    fresh.files.fail(c.path, FileOperation::Open, c.error);
-    std::string name = std::string("BBS\\") + (c.path + 4);
+    fresh.files.fail(std::string("BBS/") + c.name, FileOperation::Open, c.error);
+    std::string path = std::string("BBS\\") + c.name;
     if (c.log) {
-      EXPECT_THROW(open_text_for_append(in_fresh, name, Site::ActivityLog), RunEnded) << c.path;
+      EXPECT_THROW(open_text_for_append(in_fresh, path, Site::ActivityLog), RunEnded) << c.name;
     } else {
-      EXPECT_THROW(open_text_for_output(in_fresh, name, Site::BatchFile), RunEnded) << c.path;
+      EXPECT_THROW(open_text_for_output(in_fresh, path, Site::BatchFile), RunEnded) << c.name;
     }
-    EXPECT_NE(fresh.terminal.written.find(c.words), std::string::npos) << c.path;
+    EXPECT_NE(fresh.terminal.written.find(c.words), std::string::npos) << c.name;
   }
 }
 
