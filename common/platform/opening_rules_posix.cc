@@ -71,7 +71,7 @@ namespace {
 // A log that an opening created and then gave up is not left behind empty,
 // unless the name holds another file by now.
 void remove_if_still_named(const Place& place, PosixFile& file) {
-  struct stat opened;
+  struct stat opened {};
   struct stat named;
   if (file.info(&opened) == FsError::None &&
       retried([&] {
@@ -106,67 +106,131 @@ const char* log_refusal(const FolderWalk& walk, const Place& place, const struct
   return "the log belongs to another user, in a folder that other users may write";
 }
 
+// What an opening for writing asks of the name: a log is created when it
+// is absent and opened to append; the user file must be there already.
+struct WriteRule {
+  FailureNotes& notes;
+  FolderWalk& walk;
+  bool log = false;
+  int flags = 0;
+};
+
+// One try at the name as the latest look found it: the handle, or the
+// failure that ends the opening, or a name that changed and is looked at
+// again.
+struct Attempt {
+  std::unique_ptr<PosixFile> handle;
+  FsError error = FsError::None;
+  bool again = false;
+  bool created = false;  // by this opening, so not left behind if it fails
+};
+
+Attempt failed_with(FsError error) {
+  Attempt attempt;
+  attempt.error = error;
+  return attempt;
+}
+
+Attempt look_again() {
+  Attempt attempt;
+  attempt.again = true;
+  return attempt;
+}
+
+// Nothing at the name: a log is created new, so no link made meanwhile can
+// stand in its way. A link that leads nowhere is not followed to create a
+// file.
+Attempt create_absent(const WriteRule& rule, const Looked& named, bool through_link) {
+  const Place& place = named.place;
+  const std::string& name = place.shown;
+  if (named.failure != ENOENT) return failed_with(rule.notes.noted(named.failure, name));
+  if (through_link)
+    return failed_with(rule.notes.noted(FsError::AccessDenied, name,
+                                        "a link that leads nowhere stands at the name"));
+  if (!rule.log)
+    return failed_with(rule.notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT)));
+  int fd = open_at(place, rule.flags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) return look_again();
+  if (fd < 0) return failed_with(rule.notes.noted(errno, name));
+  Attempt attempt;
+  attempt.handle = std::make_unique<PosixFile>(fd, name, &rule.notes, &rule.walk);
+  attempt.created = true;
+  return attempt;
+}
+
+// The file opened must be the one looked at, and one the run may write: a
+// log with one name and an owner it may trust there, the user file of this
+// home.
+FsError refusal_of_opened(const WriteRule& rule, const Place& place, const struct stat& opened,
+                          PosixFile& handle) {
+  const std::string& name = place.shown;
+  if (rule.log && opened.st_nlink != 1)
+    return rule.notes.noted(FsError::AccessDenied, name,
+                            "the file has a second name (a hard link)");
+  if (rule.log) handle.ask_appends_only();
+  if (const char* refusal =
+          rule.log ? log_refusal(rule.walk, place, opened) : user_file_refusal(rule.walk, opened))
+    return rule.notes.noted(FsError::AccessDenied, name, refusal);
+  return FsError::None;
+}
+
+// A plain file at the name: opened, and held to what the look saw.
+Attempt open_present(const WriteRule& rule, const Looked& named) {
+  const Place& place = named.place;
+  const std::string& name = place.shown;
+  if (FsError kind = plain_file_kind(named.info); kind != FsError::None)
+    return failed_with(rule.notes.not_plain(kind, name));
+  int fd = open_at(place, rule.flags);
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP)) return look_again();
+  if (fd < 0) return failed_with(rule.notes.noted(errno, name));
+  Attempt attempt;
+  attempt.handle = std::make_unique<PosixFile>(fd, name, &rule.notes, &rule.walk);
+  struct stat opened {};
+  if (FsError error = attempt.handle->info(&opened); error != FsError::None)
+    return failed_with(error);
+  if (!same_file(opened, named.info)) return look_again();
+  if (FsError error = refusal_of_opened(rule, place, opened, *attempt.handle);
+      error != FsError::None)
+    return failed_with(error);
+  attempt.handle->opened_with_size(opened);
+  return attempt;
+}
+
+// The handle made blocking and handed on; a log this opening created and
+// could not hand on is taken away again.
+FsError handed_on(Attempt attempt, const Place& place, std::unique_ptr<PosixFile>* file) {
+  if (FsError error = attempt.handle->block(); error != FsError::None) {
+    if (attempt.created) remove_if_still_named(place, *attempt.handle);
+    return error;
+  }
+  *file = std::move(attempt.handle);
+  return FsError::None;
+}
+
 }  // namespace
 
-// A name written through, after Postfix's safe_open: what the name shows
-// (the file, or the target of a link that the walk's rule follows) must be
-// a plain file and be the one opened. A file that a log opening finds absent
-// is created new, so no link made meanwhile can stand in its way. A log is
-// opened to append from the start, so that one the system keeps for appends
-// only can be opened at all. The first look is the lookup's own.
+// After Postfix's safe_open. A log is opened to append from the start, so
+// that one the system keeps for appends only can be opened at all. A link
+// the walk's rule follows is looked through, and the name looked at again
+// while it changes under the opening.
 FsError open_for_writing(FailureNotes& notes, FolderWalk& walk, Looked named, OpenAccess access,
                          Opening opening, std::unique_ptr<PosixFile>* file) {
   bool log = opening == Opening::Log;
-  int flags = open_flags(access) | (log ? O_APPEND : 0);
+  WriteRule rule{notes, walk, log, open_flags(access) | (log ? O_APPEND : 0)};
   bool through_link = false;
   for (int look = 0; look < kLooks; ++look) {
     if (look > 0) named = look_at(walk, std::move(named.place));
-    const Place& place = named.place;
-    if (place.failure != 0) return notes.unreached(place);
-    const std::string& name = place.shown;
-    std::unique_ptr<PosixFile> handle;
-    bool created = false;
-    if (named.failure != 0) {
-      if (named.failure != ENOENT) return notes.noted(named.failure, name);
-      // A link that leads nowhere is not followed to create a file.
-      if (through_link)
-        return notes.noted(FsError::AccessDenied, name,
-                           "a link that leads nowhere stands at the name");
-      if (!log) return notes.noted(FsError::FileNotFound, name, std::strerror(ENOENT));
-      int fd = open_at(place, flags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) return notes.noted(errno, name);
-      handle = std::make_unique<PosixFile>(fd, name, &notes, &walk);
-      created = true;
-    } else {
-      if (S_ISLNK(named.info.st_mode)) {
-        named.place = walk.follow(place, named.info);
-        through_link = true;
-        continue;
-      }
-      if (FsError kind = plain_file_kind(named.info); kind != FsError::None)
-        return notes.not_plain(kind, name);
-      int fd = open_at(place, flags);
-      if (fd < 0 && (errno == ENOENT || errno == ELOOP)) continue;
-      if (fd < 0) return notes.noted(errno, name);
-      handle = std::make_unique<PosixFile>(fd, name, &notes, &walk);
-      struct stat opened;
-      if (FsError error = handle->info(&opened); error != FsError::None) return error;
-      if (!same_file(opened, named.info)) continue;
-      if (log && opened.st_nlink != 1)
-        return notes.noted(FsError::AccessDenied, name, "the file has a second name (a hard link)");
-      if (log) handle->ask_appends_only();
-      if (const char* refusal =
-              log ? log_refusal(walk, place, opened) : user_file_refusal(walk, opened))
-        return notes.noted(FsError::AccessDenied, name, refusal);
-      handle->opened_with_size(opened);
+    if (named.place.failure != 0) return notes.unreached(named.place);
+    if (named.failure == 0 && S_ISLNK(named.info.st_mode)) {
+      named.place = walk.follow(named.place, named.info);
+      through_link = true;
+      continue;
     }
-    if (FsError error = handle->block(); error != FsError::None) {
-      if (created) remove_if_still_named(place, *handle);
-      return error;
-    }
-    *file = std::move(handle);
-    return FsError::None;
+    Attempt attempt =
+        named.failure != 0 ? create_absent(rule, named, through_link) : open_present(rule, named);
+    if (attempt.again) continue;
+    if (attempt.error != FsError::None) return attempt.error;
+    return handed_on(std::move(attempt), named.place, file);
   }
   return notes.noted(FsError::AccessDenied, named.place.shown,
                      "the name kept changing while it was opened");
