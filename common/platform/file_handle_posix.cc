@@ -51,7 +51,7 @@ FsError PosixFile::size(std::uint64_t* bytes) {
     size_at_opening_.reset();
     return FsError::None;
   }
-  struct stat info;
+  struct stat info {};
   if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
   *bytes = static_cast<std::uint64_t>(info.st_size);
   return FsError::None;
@@ -109,7 +109,7 @@ FsError PosixFile::still_named(std::string_view path, bool* same) {
   *same = false;
   Looked named = look_through(*walk_, look_up(*walk_, path));
   if (named.place.failure != 0 && !named.place.refusal) return notes_->unreached(named.place);
-  struct stat opened;
+  struct stat opened {};
   if (retried([&] { return fstat(fd_, &opened); }) != 0) return failed(errno);
   if (named.place.failure != 0) return FsError::None;  // a link the rule refuses
   if (named.failure != 0)
@@ -184,7 +184,7 @@ FsError PosixFile::writable() {
 
 FsError PosixFile::reserve(std::size_t count) {
   if (!appends_only_ || count == 0) return FsError::None;
-  struct stat info;
+  struct stat info {};
   if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
   struct rlimit limit;
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
@@ -198,7 +198,7 @@ FsError PosixFile::reserve(std::size_t count) {
 }
 
 FsError PosixFile::kept_despite_take_back(std::uint64_t bytes) {
-  struct stat info;
+  struct stat info {};
   if (retried([&] { return fstat(fd_, &info); }) == 0 &&
       static_cast<std::uint64_t>(info.st_size) == bytes)
     return FsError::None;

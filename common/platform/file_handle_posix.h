@@ -27,6 +27,9 @@ class PosixFile : public FileHandle {
   PosixFile(int fd, std::string native, FailureNotes* notes, FolderWalk* walk)
       : fd_(fd), native_(std::move(native)), notes_(notes), walk_(walk) {}
   ~PosixFile() override;
+  // One owner closes the descriptor: a copy would close it twice.
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
 
   FsError size(std::uint64_t* bytes) override;
 

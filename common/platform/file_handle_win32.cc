@@ -167,7 +167,7 @@ FsError WindowsFile::still_named(std::string_view path, bool* same) {
     return code == ERROR_FILE_NOT_FOUND ? FsError::None : win32_error_kind(code);
   }
   BY_HANDLE_FILE_INFORMATION mine = identity_;
-  BY_HANDLE_FILE_INFORMATION theirs;
+  BY_HANDLE_FILE_INFORMATION theirs{};
   bool known = (identity_known_ || GetFileInformationByHandle(handle_, &mine)) &&
                GetFileInformationByHandle(named, &theirs);
   FsError error = known ? FsError::None : notes_->last_error(native_);

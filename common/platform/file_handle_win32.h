@@ -21,6 +21,9 @@ class WindowsFile : public FileHandle {
   WindowsFile(HANDLE handle, std::string native, FailureNotes* notes, LockWaits* waits)
       : handle_(handle), native_(std::move(native)), notes_(notes), waits_(waits) {}
   ~WindowsFile() override;
+  // One owner closes the handle: a copy would close it twice.
+  WindowsFile(const WindowsFile&) = delete;
+  WindowsFile& operator=(const WindowsFile&) = delete;
 
   FsError size(std::uint64_t* bytes) override;
 

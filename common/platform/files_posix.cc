@@ -73,7 +73,7 @@ std::vector<std::string> PosixFileSystem::spellings(std::string_view path) {
 
 bool PosixFileSystem::is_directory(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
-  struct stat info;
+  struct stat info {};
   return resolved.error == FsError::None &&
          retried([&] { return stat(resolved.native.c_str(), &info); }) == 0 &&
          S_ISDIR(info.st_mode);

@@ -29,7 +29,7 @@ FsError WindowsFileSystem::probe(std::string_view path, FileProbe* found) {
   *found = FileProbe{};
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None) return notes_.unresolved(resolved, path);
-  WIN32_FILE_ATTRIBUTE_DATA data;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(wide_path(resolved.native).c_str(), GetFileExInfoStandard, &data)) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return FsError::None;
     return notes_.last_error(resolved.native);
@@ -71,7 +71,7 @@ std::string WindowsFileSystem::spelled(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(path);
   if (resolved.error != FsError::None || resolved.native.find_first_of("*?") != std::string::npos)
     return std::string(path);
-  WIN32_FIND_DATAW entry;
+  WIN32_FIND_DATAW entry{};
   HANDLE find = FindFirstFileW(wide_path(resolved.native).c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return std::string(path);
   FindClose(find);

@@ -54,7 +54,7 @@ FsError open_for_reading(FailureNotes& notes, FolderWalk& walk, std::string_view
                  ? notes.noted(FsError::FileNotFound, place.shown, std::strerror(ENOENT))
                  : notes.noted(failure, place.shown);
     auto handle = std::make_unique<PosixFile>(fd, place.shown, &notes, &walk);
-    struct stat opened;
+    struct stat opened {};
     if (FsError error = handle->info(&opened); error != FsError::None) return error;
     if (FsError kind = plain_file_kind(opened); kind != FsError::None)
       return notes.not_plain(kind, place.shown);
@@ -72,7 +72,7 @@ namespace {
 // unless the name holds another file by now.
 void remove_if_still_named(const Place& place, PosixFile& file) {
   struct stat opened {};
-  struct stat named;
+  struct stat named {};
   if (file.info(&opened) == FsError::None &&
       retried([&] {
         return fstatat(place.folder, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW);
@@ -244,7 +244,7 @@ namespace {
 // held while it is removed, so that no run takes it over meanwhile.
 FsError clear_batch_name(FailureNotes& notes, FolderWalk& walk, const Place& place) {
   const char* name = place.name.c_str();
-  struct stat found;
+  struct stat found {};
   if (retried([&] { return fstatat(place.folder, name, &found, AT_SYMLINK_NOFOLLOW); }) != 0)
     return errno == ENOENT ? FsError::None : notes.noted(errno, place.shown);
   std::unique_ptr<PosixFile> held;
@@ -253,11 +253,11 @@ FsError clear_batch_name(FailureNotes& notes, FolderWalk& walk, const Place& pla
     if (fd < 0)
       return errno == ENOENT || errno == ELOOP ? FsError::None : notes.noted(errno, place.shown);
     held = std::make_unique<PosixFile>(fd, place.shown, &notes, &walk);
-    struct stat opened;
+    struct stat opened {};
     if (FsError error = held->info(&opened); error != FsError::None) return error;
     if (!same_file(opened, found)) return FsError::None;  // changed: looked at again
     if (FsError error = held->lock(); error != FsError::None) return error;
-    struct stat named;
+    struct stat named {};
     if (retried([&] { return fstatat(place.folder, name, &named, AT_SYMLINK_NOFOLLOW); }) != 0 ||
         !same_file(named, found))
       return FsError::None;
