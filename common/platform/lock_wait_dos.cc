@@ -10,7 +10,6 @@ FsError DosFileSystem::waited(PassingLockAttempt attempt) {
   std::uint32_t waited_ms = 0;
   FsError error = wait_out_passing_lock(timer_, lock_wait_ms_, attempt, &waited_ms);
   if (error == FsError::ShareViolation) {
-    latest_.waited_ms = waited_ms;
     // DOS's stop line has no code of its own for the wait
     // (failure_account_dos.cc): the words go after DOS's.
     latest_.reason += waited_words(waited_ms);

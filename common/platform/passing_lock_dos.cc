@@ -29,9 +29,13 @@ std::uint64_t HostWaitTimer::milliseconds() {
     ticks.started = true;
     ticks.last = now;
   }
-  ticks.elapsed += now >= ticks.last ? now - ticks.last : kTicksPerDay - ticks.last + now;
+  // Counted in 32 bits, which last years of ticks: 64-bit sums cost the
+  // code segment more.
+  auto elapsed = static_cast<std::uint32_t>(ticks.elapsed) +
+                 (now >= ticks.last ? now - ticks.last : kTicksPerDay - ticks.last + now);
+  ticks.elapsed = elapsed;
   ticks.last = now;
-  return ticks.elapsed * kTickMilliseconds;
+  return std::uint64_t{elapsed} * kTickMilliseconds;
 }
 
 // DOS has no sleep: the clock is watched until the time has gone by, at
