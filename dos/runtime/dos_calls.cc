@@ -56,6 +56,11 @@ void call_keyboard(Registers& r) {
   interrupt(r, 0x16);
 }
 
+void give_time_back() {
+  std::uint16_t ax = 0x1680;
+  asm volatile("int $0x2f" : "+a"(ax) : : "memory", "cc");
+}
+
 std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle) {
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x3D00 | mode);

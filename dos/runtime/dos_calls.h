@@ -18,6 +18,10 @@ struct Registers {
 void call_dos(Registers& r);       // INT 21h
 void call_video(Registers& r);     // INT 10h
 void call_keyboard(Registers& r);  // INT 16h
+// INT 2Fh 1680h: the rest of this time slice given back to a multitasker
+// (Windows' DOS boxes, DOSBox); where none answers the call comes straight
+// back, and the caller's loop is the busy wait it was.
+void give_time_back();
 
 using Handle = std::uint16_t;
 constexpr Handle kStandardInput = 0, kStandardOutput = 1, kStandardError = 2;
