@@ -87,14 +87,7 @@ class DosFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     if (FsError e = seek_to(offset); e != FsError::None) return e;
-    while (*got < count) {
-      std::uint16_t n = 0;
-      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *got, kLargestTransfer));
-      if (std::uint16_t e = dos::read(handle_, data + *got, ask, &n)) return noted(e);
-      if (n == 0) break;
-      *got += n;
-    }
-    return FsError::None;
+    return move(false, data, count, got);
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
@@ -210,14 +203,32 @@ class DosFile : public FileHandle {
     return FsError::None;
   }
 
-  // A short count without an error is a full disk, for the caller to judge.
+  // A read or write of bytes that another program has locked (SHARE's lock
+  // violation) is waited out as an opening is; the refused call moved
+  // nothing, not even the file pointer, so it is made again as it was.
+  FsError transfer(bool writing, const std::uint8_t* data, std::uint16_t count,
+                   std::uint16_t* moved) {
+    return files_->waited([=, this] {
+      std::uint16_t e =
+          dos::read_or_write(writing ? dos::kWrite : dos::kRead, handle_, data, count, moved);
+      return e ? noted(e) : FsError::None;
+    });
+  }
+
+  // A short count without an error is a full disk, for the caller to judge;
+  // a read ends at the end of the file.
   FsError write_here(const std::uint8_t* data, std::size_t count, std::size_t* put) {
-    while (*put < count) {
+    return move(true, data, count, put);
+  }
+
+  // One loop for reads and writes, in the pieces that one INT 21h call moves.
+  FsError move(bool writing, const std::uint8_t* data, std::size_t count, std::size_t* done) {
+    while (*done < count) {
       std::uint16_t n = 0;
-      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *put, kLargestTransfer));
-      if (std::uint16_t e = dos::write(handle_, data + *put, ask, &n)) return noted(e);
-      *put += n;
-      if (n < ask) break;
+      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *done, kLargestTransfer));
+      if (FsError e = transfer(writing, data + *done, ask, &n); e != FsError::None) return e;
+      *done += n;
+      if (writing ? n < ask : n == 0) break;
     }
     return FsError::None;
   }

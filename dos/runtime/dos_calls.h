@@ -39,6 +39,10 @@ std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle);  // 3Dh
 std::uint16_t create(const char* name, Handle* handle);                   // 3Ch, truncates
 std::uint16_t create_new(const char* name, Handle* handle);  // 5Bh, refuses an existing file
 std::uint16_t close(Handle handle);                          // 3Eh
+// 3Fh or 40h by its number, for code that makes both through one call.
+constexpr std::uint8_t kRead = 0x3F, kWrite = 0x40;
+std::uint16_t read_or_write(std::uint8_t function, Handle handle, const void* data,
+                            std::uint16_t count, std::uint16_t* moved);
 std::uint16_t read(Handle handle, void* data, std::uint16_t count, std::uint16_t* got);  // 3Fh
 // A count of 0 cuts the file at the current position.
 std::uint16_t write(Handle handle, const void* data, std::uint16_t count,

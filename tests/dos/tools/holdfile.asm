@@ -46,6 +46,7 @@ by_name:
         jc opened
         mov [cs:handle], ax
 opened:
+        sti                     ; the flags pushed here had interrupts off
         retf 2                  ; with DOS's flags
 closing:
         cmp bx, [cs:handle]
