@@ -51,7 +51,7 @@ namespace {
 
 // A record's name and status. Both are seen where they lie in the block
 // when it holds them whole, as it holds every record but those across the
-// edge of two blocks; else each is read by the rule, and a status in the next
+// edge of two blocks; else each is read on its own, and a status in the next
 // block, read into the storage the name is seen in, has the name kept apart
 // first.
 class RecordFields {
@@ -62,30 +62,30 @@ class RecordFields {
     std::uint64_t status_at = 0;
     bool whole = whole_field_offset(start, kUserNameField, &name_at) &&
                  whole_field_offset(start, status_, &status_at);
-    if (whole && blocks_.holds_counted_text(name_at) && blocks_.holds_counted_text(status_at)) {
-      name = blocks_.held_counted_text(name_at);
-      status = blocks_.held_counted_text(status_at);
+    if (whole && blocks_.block_has_field(name_at) && blocks_.block_has_field(status_at)) {
+      name = blocks_.field_in_block(name_at);
+      status = blocks_.field_in_block(status_at);
       return;
     }
-    read_by_the_rule(start, whole, status_at);
+    read_each_field(start, whole, status_at);
   }
   std::string_view name;
   std::string_view status;
 
  private:
-  void read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at);
+  void read_each_field(const RecordStart& start, bool whole, std::uint64_t status_at);
 
   BlockReader blocks_;
-  ScanField status_;
-  std::string name_room_;
-  std::string status_room_;
+  FieldPosition status_;
+  std::string name_buffer_;
+  std::string status_buffer_;
 };
 
-void RecordFields::read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at) {
-  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_room_);
-  if (name.data() != name_room_.data() && !(whole && blocks_.holds_counted_text(status_at)))
-    name = name_room_.assign(name);
-  status = read_length_prefixed_field(blocks_, start, status_.position, &status_room_);
+void RecordFields::read_each_field(const RecordStart& start, bool whole, std::uint64_t status_at) {
+  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_buffer_);
+  if (name.data() != name_buffer_.data() && !(whole && blocks_.block_has_field(status_at)))
+    name = name_buffer_.assign(name);
+  status = read_length_prefixed_field(blocks_, start, status_.position, &status_buffer_);
 }
 
 // Whether the status is the tag: byte by byte, since a tag of two letters
