@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "control_codes.h"
+#include "fast_scan.h"
 
 namespace bbs {
 

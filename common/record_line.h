@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control_codes.h"
+#include "fast_scan.h"
 #include "text_output.h"
 
 namespace bbs {
