@@ -1,6 +1,6 @@
 #include "record_line.h"
 
-#include <cstring>
+#include <algorithm>
 #include <span>
 
 #include "fast_scan.h"
@@ -29,29 +29,9 @@ RecordLine::RecordLine(std::initializer_list<std::string_view> before,
 
 namespace {
 
-// A text of a line put at `to` without a call for the short ones a line is
-// made of (the fixed texts, a name), tested from the middle of their sizes;
-// the place after it.
-inline char* put_text(char* to, std::string_view text) {
-  const char* from = text.data();
-  std::size_t n = text.size();
-  if (n >= 16) {
-    if (n > 32) {
-      std::memcpy(to, from, n);
-    } else {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    }
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-  return to + n;
+// A text of a line put at `to`; the place after it.
+char* put_text(char* to, std::string_view text) {
+  return std::copy(text.begin(), text.end(), to);
 }
 
 }  // namespace
