@@ -88,16 +88,6 @@ void RecordFields::read_each_field(const RecordStart& start, bool whole, std::ui
   status = read_length_prefixed_field(blocks_, start, status_.position, &status_buffer_);
 }
 
-// Whether the status is the tag: byte by byte, since a tag of two letters
-// is too short for a call of memcmp to pay, and most statuses differ from it
-// in their first letter.
-bool holds_tag(std::string_view status, std::string_view tag) {
-  if (status.size() != tag.size()) return false;
-  for (std::size_t i = 0; i < tag.size(); ++i)
-    if (status[i] != tag[i]) return false;
-  return true;
-}
-
 // Shows each record's progress and each request, hands the name of each
 // request to `take` and gives their number. A template, so that the batch's
 // line for a request is formed inline in the loop, not behind a call through
@@ -117,7 +107,7 @@ ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometr
     std::string_view status = fields.status;
     RecordText name_text(name);
     checking.write(console, name_text);
-    if (!holds_tag(status, tag)) continue;
+    if (status != tag) continue;
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});
