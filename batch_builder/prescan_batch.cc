@@ -63,7 +63,7 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   // With none there, the move into place finds the spelling the name has
   // by then.
   std::string path = spellings.empty() ? name : spellings.front();
-  TextFile file = open_text_for_output(context, writing_path, Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, writing_path, Site::BatchFile);
   PreScanBatch batch(context, std::move(writing_path), std::move(path), std::move(file));
   // The first spelling, the one replaced, lends its mode last.
   for (auto old = spellings.rbegin(); old != spellings.rend(); ++old) {
@@ -79,7 +79,7 @@ PreScanBatch PreScanBatch::create(const RunContext& context) {
   // Nobody sees the file under its writing name: it may go in large pieces,
   // as large as the platform's memory lets them.
   batch.file_.write_in_pieces_of(
-      std::min(TextFile::kLargePiece, files.transfer_limits().largest_write));
+      std::min(BatchWriter::kLargePiece, files.transfer_limits().largest_write));
   write_batch_start(batch.file_);
   return batch;
 }
@@ -104,8 +104,7 @@ void PreScanBatch::write_out() {
 // Moved while still held, so that no other run can take the file over
 // between the last line and the move. A name that holds another file now
 // (another run, or another user, put it there) is left to it.
-void PreScanBatch::put_in_place(TextFile& run_record) {
-  file_.write_out();
+void PreScanBatch::put_in_place(LogAppender& run_record) {
   bool ours = false;
   FsError error = file_.still_named(writing_path_, &ours);
   if (error == FsError::None && !ours) {
@@ -131,8 +130,8 @@ void PreScanBatch::discard() {
   file_.abandon();
 }
 
-TextFile record_prescan_run(const RunContext& context, float request_count) {
-  TextFile log = open_activity_log(context);
+LogAppender record_prescan_run(const RunContext& context, float request_count) {
+  LogAppender log = open_activity_log(context);
   write_run_record(log, request_count);
   log.write_out();
   return log;

@@ -55,18 +55,20 @@ class PreScanBatch {
 
   // "TomCat " + name + " /PreScan".
   void add_request(const RecordText& name);
-  // Writes out every line.
+  // Writes out every line, once the scan is done: a full disk ends the run
+  // before its outcome is shown or recorded.
   void write_out();
-  // Moves the file into place as PreScan.bat, while its name still holds
-  // the file this run wrote, then closes the run's record. When the move
-  // fails the record is taken back: the run leaves neither a batch nor a
-  // line that claims one.
-  void put_in_place(TextFile& run_record);
+  // Moves the file, its lines written out, into place as PreScan.bat, while
+  // its name still holds the file this run wrote, then closes the run's
+  // record. When the move fails the record is taken back: the run leaves
+  // neither a batch nor a line that claims one.
+  void put_in_place(LogAppender& run_record);
   // In place of put_in_place: removes what was written; no PreScan.bat is left.
   void discard();
 
  private:
-  PreScanBatch(const RunContext& context, std::string writing_path, std::string path, TextFile file)
+  PreScanBatch(const RunContext& context, std::string writing_path, std::string path,
+               BatchWriter file)
       : context_(&context),
         writing_path_(std::move(writing_path)),
         path_(std::move(path)),
@@ -75,14 +77,14 @@ class PreScanBatch {
   const RunContext* context_;
   std::string writing_path_;
   std::string path_;
-  TextFile file_;
+  BatchWriter file_;
   bool finished_ = false;
 };
 
 // Appends the line that says how many users asked to this node's activity
 // log; only for a count of 1 or more. The log is left open, for
 // put_in_place to close or to take the line back.
-TextFile record_prescan_run(const RunContext& context, float request_count);
+LogAppender record_prescan_run(const RunContext& context, float request_count);
 
 // The lines of the batch file and of the run record, to any sink: the files
 // themselves, or the screen of a dry run.

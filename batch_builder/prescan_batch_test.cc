@@ -53,9 +53,10 @@ TEST(BatchLineNames, RefuseANameWhoseRequestLineWouldBeCut) {
 class Batch : public ::testing::Test {
  protected:
   Batch() : console(host.terminal), context(testing::context_for(host, console)) {}
-  // As the run does it: the run record first, then the move.
+  // As the run does it: the lines written out, the run record, then the move.
   void put_in_place(PreScanBatch& batch) {
-    TextFile run_record = record_prescan_run(context, 1);
+    batch.write_out();
+    LogAppender run_record = record_prescan_run(context, 1);
     batch.put_in_place(run_record);
   }
   FakeHost host;
@@ -96,14 +97,14 @@ TEST_F(Batch, ThousandsOfLinesGoInAFewWrites) {
       expected += "TomCat " + name + " /PreScan\r\n";
     }
     batch.write_out();
-    TextFile run_record = record_prescan_run(run, 1);
+    LogAppender run_record = record_prescan_run(run, 1);
     batch.put_in_place(run_record);
     ASSERT_EQ(fresh.files.contents("BBS/PreScan.bat"), expected) << c.requests;
     std::size_t writes = 0;
     for (const Transfer& t : fresh.files.transfers()) {
       if (t.path.find("PreScan.new") == std::string::npos || t.bytes.empty()) continue;
       ++writes;
-      EXPECT_LE(t.count, std::min(TextFile::kLargePiece, c.largest_write)) << c.requests;
+      EXPECT_LE(t.count, std::min(BatchWriter::kLargePiece, c.largest_write)) << c.requests;
     }
     EXPECT_GE(writes, 1u);
     EXPECT_LE(writes, c.most_writes) << c.requests << " requests, " << expected.size() << " bytes";
@@ -183,7 +184,7 @@ TEST_F(Batch, AFailedMoveIntoPlaceTakesTheRunRecordBack) {
     batch.write_out();
     fresh.files.fail("BBS/PreScan.new", FileOperation::Rename, FsError::ShareViolation);
     {
-      TextFile run_record = record_prescan_run(run, 1);
+      LogAppender run_record = record_prescan_run(run, 1);
       EXPECT_THROW(batch.put_in_place(run_record), RunEnded);
     }
     EXPECT_NE(

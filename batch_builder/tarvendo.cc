@@ -194,7 +194,7 @@ void run_tarvendo(const RunContext& context) {
   if (!show_outcome(console, requests, tag)) return;
   // The run is noted before the batch is put in place, so that a run that
   // stops at any step leaves no PreScan.bat for cron to run.
-  TextFile run_record = record_prescan_run(context, requests);
+  LogAppender run_record = record_prescan_run(context, requests);
   batch.put_in_place(run_record);
   set_text_colour(console, 7);
 }

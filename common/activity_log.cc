@@ -36,7 +36,7 @@ std::string unusual_node_id_note(const RunContext& context) {
          printable_path(activity_log_path(context));
 }
 
-TextFile open_activity_log(const RunContext& context) {
+LogAppender open_activity_log(const RunContext& context) {
   return open_text_for_append(context, activity_log_path(context), Site::ActivityLog);
 }
 

@@ -22,6 +22,6 @@ std::string activity_log_name_fault(const RunContext& context);
 std::string unusual_node_id_note(const RunContext& context);
 
 // Opened for appending, created when absent.
-TextFile open_activity_log(const RunContext& context);
+LogAppender open_activity_log(const RunContext& context);
 
 }  // namespace bbs

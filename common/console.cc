@@ -61,7 +61,7 @@ void StreamConsole::write_text_and_end_line(std::string_view bytes, std::size_t 
 
 // A line is formed in the terminal's gathered output when nothing is held
 // before it.
-char* StreamConsole::line_room(std::size_t size) {
+char* StreamConsole::reserve_line(std::size_t size) {
   if (gathered_ == nullptr || !pending_.empty() ||
       static_cast<long>(size) > Screen::kColumns - column_)
     return nullptr;
@@ -74,7 +74,7 @@ char* StreamConsole::line_room(std::size_t size) {
   return gathered_->bytes + *gathered_->length;
 }
 
-void StreamConsole::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+void StreamConsole::commit_line(char* line, std::size_t size, std::size_t plain) {
   for (std::size_t i = plain; i < size; ++i) {
     if (ends_line(static_cast<std::uint8_t>(line[i]))) {
       // Held apart first: the line's ends go where the room was.

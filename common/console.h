@@ -33,8 +33,8 @@ class StreamConsole : public Console {
   void write_text(std::string_view bytes) override;
   void end_line() override;
   void write_text_and_end_line(std::string_view bytes, std::size_t plain) override;
-  char* line_room(std::size_t size) override;
-  void end_line_in_room(char* line, std::size_t size, std::size_t plain) override;
+  char* reserve_line(std::size_t size) override;
+  void commit_line(char* line, std::size_t size, std::size_t plain) override;
   void set_colour(int, int) override {}
   void clear() override {}
   void show() override { finish(); }

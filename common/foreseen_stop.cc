@@ -61,7 +61,7 @@ void write_entry(const RunContext& context, std::string_view message) {
   // absent or empty log is written from its start either way, and emptying
   // it first could wipe the entry of another node that stopped just before.
   file_has_data(context, path, Site::ErrorLog);
-  TextFile log = open_text_for_append(context, path, Site::ErrorLog);
+  LogAppender log = open_text_for_append(context, path, Site::ErrorLog);
   ClockReading now = context.platform.clock->now();
   write_line(log, {std::string(79, '-')});
   write_line(log, {clock_text(now).substr(0, 5), " ", context.program_name, " Version ",

@@ -82,7 +82,7 @@ int run_program(const ProgramTexts& texts, std::string_view command_tail, const 
   bool stopped = run_until_end(
       [&] {
         set_lock_wait(platform);
-        RunContext context = build_run_context(texts, command_tail, platform, *console);
+        RunContext context = build_run_context(texts, line, platform, *console);
         context.report = &report;
         flow(context);
         status = report.predicted_status;

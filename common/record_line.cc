@@ -47,9 +47,9 @@ void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
   // since no item moves the column otherwise than a column a byte.
   if (fixed_plain_ && record_text.plain) {
     std::size_t plain = before_.size() + text.size() + after_plain_;
-    if (char* line = sink.line_room(size)) {
+    if (char* line = sink.reserve_line(size)) {
       form(line, text);
-      sink.end_line_in_room(line, size, plain);
+      sink.commit_line(line, size, plain);
       return;
     }
     return write_held(sink, text, size, plain, true);

@@ -58,7 +58,7 @@ std::string on_console(Console& console, FakeTerminal& out, const std::string& s
 }
 
 template <typename Write>
-std::string in_file(FakeHost& host, TextFile file, const std::string& path,
+std::string in_file(FakeHost& host, TextBuffer&& file, const std::string& path,
                     const std::string& start, Write write) {
   twice_after(file, start, write);
   file.close();

@@ -62,7 +62,7 @@ std::string argument_text(std::string_view command_tail) {
   return text;
 }
 
-RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
+RunContext build_run_context(const ProgramTexts& texts, const CommandLine& line,
                              const Platform& platform, Console& console) {
   RunContext context;
   context.build_date = texts.build_date;
@@ -74,7 +74,6 @@ RunContext build_run_context(const ProgramTexts& texts, std::string_view command
   set_text_colour(console, 14);
   if (texts.clears_screen) clear_screen(console);
 
-  CommandLine line = read_command_line(command_tail);
   if (!line.refused_word.empty())
     show_usage(console, texts, refusal_of(texts.program_name, line.refused_word));
   context.dry_run = line.dry_run;

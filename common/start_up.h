@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "command_line.h"
+#include "console.h"
 #include "platform.h"
 #include "run_context.h"
+#include "text_output.h"
 
 namespace bbs {
-
-class Console;
-class LineSink;
 
 // What sets one program apart from the other at start-up.
 struct ProgramTexts {
@@ -27,10 +27,11 @@ struct ProgramTexts {
   std::string_view help_files;
 };
 
-// Builds the context, or ends the run with the usage text (a bad argument or
+// Builds the context from the words of the command tail, read once by the
+// frame of the run, or ends the run with the usage text (a bad argument or
 // a word taken for an option that is none), with a HOMEPATH that names no
 // directory, or through log_error_and_stop (no node number).
-RunContext build_run_context(const ProgramTexts& texts, std::string_view command_tail,
+RunContext build_run_context(const ProgramTexts& texts, const CommandLine& line,
                              const Platform& platform, Console& console);
 
 // The usage text that a bad argument shows.

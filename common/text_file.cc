@@ -25,12 +25,12 @@ void remove_if_still_empty(const RunContext& context, std::string_view path,
 
 }  // namespace
 
-void TextFile::Held::append(std::string_view bytes) {
+void TextBuffer::Held::append(std::string_view bytes) {
   if (!bytes.empty()) std::memcpy(extend(bytes.size()), bytes.data(), bytes.size());
 }
 
 // At least twice as large each time, as a string grows.
-void TextFile::Held::grow(std::size_t count) {
+void TextBuffer::Held::grow(std::size_t count) {
   std::size_t capacity = std::max(count, 2 * capacity_);
   auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
@@ -38,71 +38,25 @@ void TextFile::Held::grow(std::size_t count) {
   capacity_ = capacity;
 }
 
-TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-                   std::uint64_t write_offset, std::string old_tail)
+TextBuffer::TextBuffer(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+                       std::string_view path, std::size_t buffer_size)
     : context_(&context),
       site_(site),
       handle_(std::move(handle)),
-      offset_(write_offset),
-      start_(write_offset),
-      old_tail_(std::move(old_tail)) {}
+      path_(path),
+      buffer_size_(buffer_size) {}
 
-TextFile::TextFile(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
-                   std::string created_path)
-    : context_(&context),
-      site_(site),
-      handle_(std::move(handle)),
-      appending_(true),
-      created_path_(std::move(created_path)) {}
-
-// A run ended before the line was written leaves no empty log it created.
-TextFile::~TextFile() {
-  if (!handle_) return;
-  if (!held_.empty()) {
-    std::size_t put = 0;
-    std::uint64_t at = offset_;
-    if (put_held(&put, &at) != FsError::None || put != held_.size()) take_back(at, put);
-  }
-  remove_if_created_and_empty();
-}
-
-FsError TextFile::put_held(std::size_t* put, std::uint64_t* at) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(held_.data());
-  if (appending_) return handle_->append(bytes, held_.size(), put, at);
-  *at = offset_;
-  return handle_->write_at(offset_, bytes, held_.size(), put);
-}
-
-// Undoes what this file's writes put in, while the file still ends where
-// they left it: an append is cut off again; text written from an offset
-// gives way to the bytes it covered. When another program has written on
-// after them, the file is left to it.
-void TextFile::take_back(std::uint64_t at, std::size_t put) {
-  std::uint64_t end = at + put;
-  std::uint64_t old_end = appending_ ? at : start_ + old_tail_.size();
-  std::uint64_t size = 0;
-  if (end == old_end || handle_->size(&size) != FsError::None || size != std::max(end, old_end))
-    return;
-  if (!appending_ && !old_tail_.empty()) {
-    std::size_t restored = 0;
-    handle_->write_at(start_, reinterpret_cast<const std::uint8_t*>(old_tail_.data()),
-                      old_tail_.size(), &restored);
-  }
-  handle_->truncate(old_end);
-}
-
-void TextFile::write_text(std::string_view bytes) {
+void TextBuffer::write_text(std::string_view bytes) {
   // Without a control character every byte counts a column: taken a buffer's room
   // at a time.
   if (!holds_control_character(bytes)) {
     while (!bytes.empty()) {
-      std::size_t room =
-          appending_ || held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
+      std::size_t room = held_.size() >= buffer_size_ ? bytes.size() : buffer_size_ - held_.size();
       std::size_t n = std::min(bytes.size(), room);
       held_.append(bytes.substr(0, n));
       column_ += static_cast<int>(n);
       bytes.remove_prefix(n);
-      if (fills_buffer(0)) flush();
+      if (fills_buffer(0)) write_out();
     }
     return;
   }
@@ -113,11 +67,11 @@ void TextFile::write_text(std::string_view bytes) {
     } else if (!is_control_character(static_cast<std::uint8_t>(c))) {
       ++column_;
     }
-    if (fills_buffer(0)) flush();
+    if (fills_buffer(0)) write_out();
   }
 }
 
-void TextFile::end_line() {
+void TextBuffer::end_line() {
   column_ = 0;
   // Both bytes at once when the buffer has room for them, as it mostly has.
   if (!fills_buffer(kCrLf.size())) {
@@ -126,13 +80,13 @@ void TextFile::end_line() {
   }
   for (char c : kCrLf) {
     held_.push_back(c);
-    if (fills_buffer(0)) flush();
+    if (fills_buffer(0)) write_out();
   }
 }
 
 // A plain line that leaves the buffer short of full is stored at once, as
 // write_text and end_line would store it.
-void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
+void TextBuffer::write_text_and_end_line(std::string_view bytes, std::size_t plain) {
   if (plain != bytes.size() || fills_buffer(bytes.size() + kCrLf.size())) {
     write_text(bytes);
     end_line();
@@ -144,12 +98,12 @@ void TextFile::write_text_and_end_line(std::string_view bytes, std::size_t plain
 }
 
 // A line is formed at the end of the buffer when it leaves it short of full.
-char* TextFile::line_room(std::size_t size) {
+char* TextBuffer::reserve_line(std::size_t size) {
   if (fills_buffer(size + kCrLf.size())) return nullptr;
   return held_.extend(size + kCrLf.size());
 }
 
-void TextFile::end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+void TextBuffer::commit_line(char* line, std::size_t size, std::size_t plain) {
   if (plain != size) {
     // Taken back out of the buffer and written by the rules of its codes.
     std::string bytes(line, size);
@@ -163,66 +117,114 @@ void TextFile::end_line_in_room(char* line, std::size_t size, std::size_t plain)
   column_ = 0;
 }
 
-void TextFile::flush() {
+void TextBuffer::write_out() {
   if (held_.empty()) return;
   std::size_t put = 0;
-  std::uint64_t at = offset_;
-  FsError error = put_held(&put, &at);
-  Failure failure = Failure::DiskFull;
+  std::uint64_t at = 0;
+  std::uint64_t old_end = 0;
+  FsError error = put_held(&put, &at, &old_end);
   bool failed = error != FsError::None || put != held_.size();
-  if (error != FsError::None) failure = failure_of_transfer(error);
-  offset_ += put;
-  if (appending_ && !failed) {
-    if (appended_ == 0) appended_at_ = at;
-    appended_ += put;
-  }
   held_.clear();
   if (failed) {
-    // The output in progress is abandoned; the file is closed first.
-    take_back(at, put);
+    // The output in progress is abandoned; the file is closed first. A
+    // write that put fewer bytes than it was given found the disk full.
+    take_back(at, put, old_end);
     remove_if_created_and_empty();
     handle_.reset();
+    Failure failure = error == FsError::None ? Failure::DiskFull : failure_of_transfer(error);
     unforeseen_failure_stop(*context_, failure, {site_, Step::Write}, path_);
   }
+  if (written_ == 0) start_ = at;
+  written_ += put;
 }
 
-void TextFile::remove_if_created_and_empty() {
-  if (!created_path_.empty()) remove_if_still_empty(*context_, created_path_, handle_);
-}
-
-void TextFile::close() {
+void TextBuffer::close() {
   if (!handle_) return;
-  flush();
+  write_out();
   FsError error = handle_->close();
   handle_.reset();
   if (error != FsError::None)
     unforeseen_failure_stop(*context_, failure_of_transfer(error), {site_, Step::Close});
 }
 
-void TextFile::abandon() {
+FsError TextBuffer::put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end) {
+  *at = start_ + written_;
+  *old_end = start_ + old_tail_.size();
+  return handle_->write_at(*at, held_.bytes(), held_.size(), put);
+}
+
+void TextBuffer::write_held_quietly() {
+  if (!handle_) return;
+  if (!held_.empty()) {
+    std::size_t put = 0;
+    std::uint64_t at = 0;
+    std::uint64_t old_end = 0;
+    if (put_held(&put, &at, &old_end) != FsError::None || put != held_.size())
+      take_back(at, put, old_end);
+    held_.clear();
+  }
+  remove_if_created_and_empty();
+  handle_.reset();
+}
+
+// An append is cut off again; text written from an offset gives way to the
+// bytes it covered. When another program has written on after them, the
+// file is left to it.
+void TextBuffer::take_back(std::uint64_t at, std::size_t put, std::uint64_t old_end) {
+  std::uint64_t end = at + put;
+  std::uint64_t size = 0;
+  if (end == old_end || handle_->size(&size) != FsError::None || size != std::max(end, old_end))
+    return;
+  if (!old_tail_.empty()) {
+    std::size_t restored = 0;
+    handle_->write_at(start_, reinterpret_cast<const std::uint8_t*>(old_tail_.data()),
+                      old_tail_.size(), &restored);
+  }
+  handle_->truncate(old_end);
+}
+
+void TextBuffer::remove_if_created_and_empty() {
+  if (!created_path_.empty()) remove_if_still_empty(*context_, created_path_, handle_);
+}
+
+LogAppender::LogAppender(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
+                         std::string_view path, std::uint64_t start, std::string old_tail,
+                         bool created)
+    : TextBuffer(context, site, std::move(handle), path, kBufferSize), appended_(old_tail.empty()) {
+  start_ = start;
+  old_tail_ = std::move(old_tail);
+  // An appended entry is held whole, so that it goes in one append.
+  if (appended_) buffer_size_ = kWhole;
+  if (created) created_path_ = path;
+}
+
+FsError LogAppender::put_held(std::size_t* put, std::uint64_t* at, std::uint64_t* old_end) {
+  if (!appended_) return TextBuffer::put_held(put, at, old_end);
+  FsError error = handle_->append(held_.bytes(), held_.size(), put, at);
+  *old_end = *at;
+  return error;
+}
+
+void LogAppender::take_back_written() {
+  if (!handle_) return;
+  held_.clear();
+  if (written_ > 0)
+    take_back(start_, static_cast<std::size_t>(written_), start_ + old_tail_.size());
+  written_ = 0;
+}
+
+void BatchWriter::abandon() {
   held_.clear();
   handle_.reset();
 }
 
-void TextFile::take_back_written() {
-  if (!handle_) return;
-  held_.clear();
-  if (appending_) {
-    if (appended_ > 0) take_back(appended_at_, appended_);
-  } else {
-    take_back(start_, static_cast<std::size_t>(offset_ - start_));
-  }
-  appended_ = 0;
-  offset_ = start_;
-}
-
-FsError TextFile::still_named(std::string_view path, bool* same) {
+FsError BatchWriter::still_named(std::string_view path, bool* same) {
   *same = false;
   if (!handle_) return FsError::AccessDenied;
   return handle_->still_named(path, same);
 }
 
-FsError TextFile::take_place_of(std::string_view path) {
+FsError BatchWriter::take_place_of(std::string_view path) {
   if (!handle_) return FsError::AccessDenied;
   return handle_->take_place_of(path);
 }
@@ -246,7 +248,7 @@ namespace {
 
 }  // namespace
 
-TextFile open_text_for_append(const RunContext& context, std::string_view path, Site site) {
+LogAppender open_text_for_append(const RunContext& context, std::string_view path, Site site) {
   FileProbe before;
   bool absent = context.platform.files->probe(path, &before) == FsError::None && !before.exists;
   std::unique_ptr<FileHandle> handle;
@@ -268,26 +270,20 @@ TextFile open_text_for_append(const RunContext& context, std::string_view path, 
   last.resize(got);
   std::uint64_t end = end_of_text(last, start, size);
   // Over an end-of-text mark the text must go where the mark is.
-  if (end < size) {
-    TextFile over_mark(context, site, std::move(handle), end, last.substr(end - start));
-    over_mark.named(std::string(path));
-    return over_mark;
-  }
-  TextFile file(context, site, std::move(handle), absent ? std::string(path) : std::string());
-  file.named(std::string(path));
-  return file;
+  if (end < size)
+    return LogAppender(context, site, std::move(handle), path, end, last.substr(end - start),
+                       false);
+  return LogAppender(context, site, std::move(handle), path, 0, std::string(), absent);
 }
 
-TextFile open_text_for_output(const RunContext& context, std::string_view path, Site site) {
+BatchWriter open_text_for_output(const RunContext& context, std::string_view path, Site site) {
   std::unique_ptr<FileHandle> handle;
   FsError error =
       context.platform.files->open(path, OpenAccess::WriteOnly, Opening::NewBatch, &handle);
   if (error != FsError::None)
     unforeseen_failure_stop(context, failure_of_opening(error, OpeningKind::Output),
                             {site, Step::Open});
-  TextFile file(context, site, std::move(handle), 0, "");
-  file.named(std::string(path));
-  return file;
+  return BatchWriter(context, site, std::move(handle), path);
 }
 
 }  // namespace bbs

@@ -19,7 +19,7 @@ class TextFiles : public ::testing::Test {
   TextFiles() : console(host.terminal), context(testing::context_for(host, console)) {}
   std::string append_line(const std::string& before) {
     host.files.put("BBS/log", before);
-    TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+    LogAppender file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
     write_line(file, {"line"});
     file.close();
     return host.files.contents("BBS/log");
@@ -47,7 +47,7 @@ TEST_F(TextFiles, AppendingFollowsTheTextOrOverwritesItsEndMark) {
 }
 
 TEST_F(TextFiles, AppendingCreatesAMissingFile) {
-  TextFile file = open_text_for_append(context, "BBS\\new", Site::ActivityLog);
+  LogAppender file = open_text_for_append(context, "BBS\\new", Site::ActivityLog);
   write_line(file, {"x"});
   file.close();
   EXPECT_EQ(host.files.contents("BBS/new"), "x\r\n");
@@ -55,14 +55,14 @@ TEST_F(TextFiles, AppendingCreatesAMissingFile) {
 
 TEST_F(TextFiles, OutputReplacesTheOldContent) {
   host.files.put("BBS/out", "a much longer old content\r\n");
-  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
   write_line(file, {"new"});
   file.close();
   EXPECT_EQ(host.files.contents("BBS/out"), "new\r\n");
 }
 
 TEST_F(TextFiles, ZoneAdvanceInAFileAlwaysWritesItsBlanks) {
-  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
   write_line(file, {std::string(30, 'a'), ZoneAdvance{}, "b"});
   write_line(file, {std::string(75, 'a'), ZoneAdvance{}, std::string(30, 'b')});
   file.close();
@@ -72,14 +72,14 @@ TEST_F(TextFiles, ZoneAdvanceInAFileAlwaysWritesItsBlanks) {
 }
 
 TEST_F(TextFiles, ControlCharactersAreWrittenAsTheirBytesAndDoNotCountAsColumns) {
-  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
   write_line(file, {"\a\x1e", ZoneAdvance{}, "x"});
   file.close();
   EXPECT_EQ(host.files.contents("BBS/out"), "\a\x1e" + std::string(14, ' ') + "x\r\n");
 }
 
 TEST_F(TextFiles, NothingIsWrittenBeforeTheBufferFillsOrTheFileCloses) {
-  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
   write_line(file, {"short"});
   EXPECT_EQ(host.files.contents("BBS/out"), "");
   write_line(file, {std::string(600, 'x')});
@@ -90,7 +90,7 @@ TEST_F(TextFiles, NothingIsWrittenBeforeTheBufferFillsOrTheFileCloses) {
 
 TEST_F(TextFiles, ADiskThatFillsEndsTheRunWhenTheLineIsWrittenOut) {
   host.files.limit_space("BBS/out", 3);
-  TextFile file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
+  BatchWriter file = open_text_for_output(context, "BBS\\out", Site::BatchFile);
   write_line(file, {"@Echo Off"});
   EXPECT_THROW(file.close(), RunEnded);
   EXPECT_EQ(host.terminal.written, "\r\nDisk full in module TARVENDO at address 0007:0006\r\n");
@@ -109,7 +109,7 @@ TEST_F(TextFiles, AnEntryCutShortIsTakenBack) {
     RunContext in_fresh = testing::context_for(fresh, out);
     fresh.files.put("BBS/Error.log", c.before);
     fresh.files.limit_space("BBS/Error.log", 4);
-    TextFile file = open_text_for_append(in_fresh, "BBS\\Error.log", Site::ErrorLog);
+    LogAppender file = open_text_for_append(in_fresh, "BBS\\Error.log", Site::ErrorLog);
     write_line(file, {"05:07 Ruskelby Version 1.2"});
     EXPECT_THROW(file.close(), RunEnded) << c.name;
     EXPECT_EQ(fresh.terminal.written, "\r\nDisk full in module TARVENDO at address 0001:0006\r\n")
@@ -123,7 +123,7 @@ TEST_F(TextFiles, AnEntryCutShortIsTakenBack) {
 TEST_F(TextFiles, AnEntryCutShortStaysWhereItsEndIsNotKnown) {
   host.files.put("BBS/log", "old\r\n");
   host.files.limit_space("BBS/log", 2);
-  TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+  LogAppender file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
   write_line(file, {"mine"});
   host.files.fail("BBS/log", FileOperation::Size, FsError::DeviceError);
   EXPECT_THROW(file.close(), RunEnded);
@@ -131,30 +131,37 @@ TEST_F(TextFiles, AnEntryCutShortStaysWhereItsEndIsNotKnown) {
 }
 
 TEST_F(TextFiles, RefusedOpeningsReadByTheirKind) {
-  host.files.fail("BBS/out", FileOperation::Open, FsError::NoFreeHandle);
-  EXPECT_THROW(open_text_for_output(context, "BBS\\out", Site::BatchFile), RunEnded);
-  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
-  host.terminal.written.clear();
-  host.files.fail("BBS/log", FileOperation::Open, FsError::NoFreeHandle);
-  EXPECT_THROW(open_text_for_append(context, "BBS\\log", Site::ActivityLog), RunEnded);
-  EXPECT_NE(host.terminal.written.find("Path/File access error"), std::string::npos);
-  host.terminal.written.clear();
-  host.files.fail("BBS/dir", FileOperation::Open, FsError::DirectoryFull);
-  EXPECT_THROW(open_text_for_output(context, "BBS\\dir", Site::BatchFile), RunEnded);
-  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
-  host.terminal.written.clear();
-  // No room to create the file: the directory is full, whatever the system
-  // calls it.
-  host.files.fail("BBS/new", FileOperation::Open, FsError::DiskFull);
-  EXPECT_THROW(open_text_for_output(context, "BBS\\new", Site::BatchFile), RunEnded);
-  EXPECT_NE(host.terminal.written.find("Too many files"), std::string::npos);
+  struct Case {
+    const char* name;  // in the home
+    FsError error;
+    bool log;  // opened for appending, else created new for output
+    const char* words;
+  };
+  for (const Case& c : {Case{"out", FsError::NoFreeHandle, false, "Too many files"},
+                        Case{"log", FsError::NoFreeHandle, true, "Path/File access error"},
+                        Case{"dir", FsError::DirectoryFull, false, "Too many files"},
+                        // No room to create the file: the directory is full,
+                        // whatever the system calls it.
+                        Case{"new", FsError::DiskFull, false, "Too many files"}}) {
+    FakeHost fresh;
+    StreamConsole out(fresh.terminal);
+    RunContext in_fresh = testing::context_for(fresh, out);
+    fresh.files.fail(std::string("BBS/") + c.name, FileOperation::Open, c.error);
+    std::string path = std::string("BBS\\") + c.name;
+    if (c.log) {
+      EXPECT_THROW(open_text_for_append(in_fresh, path, Site::ActivityLog), RunEnded) << c.name;
+    } else {
+      EXPECT_THROW(open_text_for_output(in_fresh, path, Site::BatchFile), RunEnded) << c.name;
+    }
+    EXPECT_NE(fresh.terminal.written.find(c.words), std::string::npos) << c.name;
+  }
 }
 
 // Another node's line that arrives between the opening and the closing
 // stays, and this one follows it: the end is taken when the line is written.
 TEST_F(TextFiles, AnAppendGoesToTheEndAsItIsWhenTheEntryIsWritten) {
   host.files.put("BBS/log", "old\r\n");
-  TextFile file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
+  LogAppender file = open_text_for_append(context, "BBS\\log", Site::ActivityLog);
   write_line(file, {"mine"});
   host.files.put("BBS/log", "old\r\ntheirs\r\n");
   file.close();
@@ -162,7 +169,7 @@ TEST_F(TextFiles, AnAppendGoesToTheEndAsItIsWhenTheEntryIsWritten) {
 }
 
 TEST_F(TextFiles, AnEntryIsAppendedInOneWriteHoweverLong) {
-  TextFile file = open_text_for_append(context, "BBS\\log", Site::ErrorLog);
+  LogAppender file = open_text_for_append(context, "BBS\\log", Site::ErrorLog);
   for (int i = 0; i < 3; ++i) write_line(file, {std::string(300, 'x')});
   int writes = host.files.writes();
   file.close();
@@ -185,7 +192,7 @@ TEST_F(TextFiles, AFailedAppendLeavesNoEmptyFileItCreated) {
     RunContext in_fresh = testing::context_for(fresh, out);
     if (c.before) fresh.files.put("BBS/Activity.001", *c.before);
     fresh.files.limit_space("BBS/Activity.001", c.space);
-    TextFile file = open_text_for_append(in_fresh, "BBS\\Activity.001", Site::ActivityLog);
+    LogAppender file = open_text_for_append(in_fresh, "BBS\\Activity.001", Site::ActivityLog);
     write_line(file, {"line"});
     EXPECT_THROW(file.close(), RunEnded) << c.name;
     EXPECT_NE(fresh.terminal.written.find("Disk full in module TARVENDO at address 0002:0006"),

@@ -44,15 +44,15 @@ class LineSink {
   }
   // Room at the end of the sink's output for a line of `size` bytes and its
   // line end, where a record's line is formed in place and then ended by
-  // end_line_in_room. Null when the sink has none, or when the line would
+  // commit_line. Null when the sink has none, or when the line would
   // not fit what is left of the row.
-  virtual char* line_room(std::size_t size) {
+  virtual char* reserve_line(std::size_t size) {
     (void)size;
     return nullptr;
   }
-  // Shows the `size` bytes formed at `line`, the sink's line_room, as
+  // Shows the `size` bytes formed at `line`, the sink's reserve_line, as
   // write_text_and_end_line would.
-  virtual void end_line_in_room(char* line, std::size_t size, std::size_t plain) {
+  virtual void commit_line(char* line, std::size_t size, std::size_t plain) {
     write_text_and_end_line(std::string_view(line, size), plain);
   }
 };

@@ -9,7 +9,6 @@
 #include "single.h"
 #include "stops.h"
 #include "text_output.h"
-#include "user_file.h"
 
 namespace bbs {
 
@@ -51,9 +50,9 @@ void show_caller(const RunContext& context, const CurrentCaller& caller) {
   write_line(console, {"\n", "Current Caller is ", caller.name, " from ", caller.place, "\n"});
 }
 
-CallerRecord find_caller_record(const RunContext& context, const CurrentCaller& caller) {
+double find_caller_record(const RunContext& context, const CurrentCaller& caller,
+                          UserFile& user_file) {
   const std::string& caller_name = caller.name;
-  UserFile user_file = open_user_file(context, ByteAccess::Update);
   const UserFileGeometry& geometry = user_file.geometry;
   ByteFile& users = user_file.users;
 
@@ -66,7 +65,7 @@ CallerRecord find_caller_record(const RunContext& context, const CurrentCaller& 
     for (std::uint64_t record = 1; record <= records.last; ++record) {
       RecordStart start = records.start_of(record);
       std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &buffer);
-      if (name == caller_name) return CallerRecord{start.record, geometry, std::move(users)};
+      if (name == caller_name) return start.record;
     }
   }
   users.close();

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_file.h"
-#include "host_files.h"
 #include "run_context.h"
+#include "user_file.h"
 
 namespace bbs {
 
@@ -19,15 +18,12 @@ struct CurrentCaller {
   std::uint64_t node_file_bytes = 0;
 };
 
-// The caller's user record, with the user file left open for the write-back.
-struct CallerRecord {
-  double record = 0;
-  UserFileGeometry geometry;
-  ByteFile users;
-};
-
 CurrentCaller lookup_current_caller(const RunContext& context);
 void show_caller(const RunContext& context, const CurrentCaller& caller);
-CallerRecord find_caller_record(const RunContext& context, const CurrentCaller& caller);
+// The number of the first record in the user file with the caller's name;
+// the file stays open for the write-back. None is a foreseen stop, the file
+// closed first.
+double find_caller_record(const RunContext& context, const CurrentCaller& caller,
+                          UserFile& user_file);
 
 }  // namespace bbs

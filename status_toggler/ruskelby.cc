@@ -5,6 +5,7 @@
 #include "home_trust.h"
 #include "status_rotation.h"
 #include "text_output.h"
+#include "user_file.h"
 
 namespace bbs {
 
@@ -35,8 +36,11 @@ void run_ruskelby(const RunContext& context) {
   warn_of_swappable_folders(context, {context.data_path});
   CurrentCaller caller = lookup_current_caller(context);
   show_caller(context, caller);
-  CallerRecord record = find_caller_record(context, caller);
-  rotate_prescan_status(context, record);
+  // Opened here for both halves: the lookup reads it, the rotation writes
+  // the status back and closes it.
+  UserFile user_file = open_user_file(context, ByteAccess::Update);
+  double record = find_caller_record(context, caller, user_file);
+  rotate_prescan_status(context, user_file, record);
 }
 
 }  // namespace bbs

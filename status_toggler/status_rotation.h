@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "caller_lookup.h"
 #include "run_context.h"
+#include "user_file.h"
 
 namespace bbs {
 
@@ -18,6 +18,8 @@ struct Rotation {
 // "AM" becomes "PM", "PM" becomes "NO", anything else "AM".
 Rotation rotation_of(std::string_view status);
 
-void rotate_prescan_status(const RunContext& context, CallerRecord& caller);
+// The status of user record `record` moved on; the user file is closed once
+// the new status is in it.
+void rotate_prescan_status(const RunContext& context, UserFile& user_file, double record);
 
 }  // namespace bbs
