@@ -52,7 +52,7 @@ void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
       sink.commit_line(line, size, plain);
       return;
     }
-    return write_held(sink, text, size, plain, true);
+    return write_formed(sink, text, size, plain, true);
   }
   std::size_t text_plain = plain_length(text);
   std::size_t plain = before_plain_;
@@ -60,19 +60,19 @@ void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
     plain += text_plain;
     if (text_plain == text.size()) plain += after_plain_;
   }
-  write_held(sink, text, size, plain, fixed_plain_ && after_.empty());
+  write_formed(sink, text, size, plain, fixed_plain_ && after_.empty());
 }
 
 // The line formed here and handed on whole, where the row takes it so;
 // else item by item.
-void RecordLine::write_held(LineSink& sink, std::string_view text, std::size_t size,
-                            std::size_t plain, bool whole) const {
+void RecordLine::write_formed(LineSink& sink, std::string_view text, std::size_t size,
+                              std::size_t plain, bool whole) const {
   int width = sink.width();
-  char held[256];
-  if (size <= sizeof held &&
+  char line[256];
+  if (size <= sizeof line &&
       (width <= 0 || (whole && static_cast<long>(size) <= width - sink.column()))) {
-    form(held, text);
-    sink.write_text_and_end_line(std::string_view(held, size), plain);
+    form(line, text);
+    sink.write_text_and_end_line(std::string_view(line, size), plain);
     return;
   }
   std::vector<Item> items = items_;
