@@ -81,7 +81,7 @@ bool swappable(const std::string& path, const struct stat& info, uid_t home_owne
 // every file of the home.
 std::optional<SwappableDirectory> PosixFileSystem::first_swappable_directory(
     std::string_view home, std::string_view folder) {
-  struct stat info;
+  struct stat info {};
   if (retried([&] { return stat(native_folder(home).c_str(), &info); }) != 0) return std::nullopt;
   uid_t home_owner = info.st_uid;
   std::string given = absolute(native_folder(folder));

@@ -28,8 +28,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 // What one listing of a directory tells of a name in it.
 struct Listing {
-  bool directory_there = true;  // false: no such directory (or not one)
-  bool read = false;            // false: there, but it could not be read
+  bool directory_there = true;       // false: no such directory (or not one)
+  bool read = false;                 // false: there, but it could not be read
   std::vector<std::string> matches;  // regardless of case, in byte order
 };
 
@@ -79,7 +79,7 @@ std::string joined(const std::string& directory, std::string_view name) {
 // that then uses it reports why, where taking it for absent would pass over
 // a stale batch file or put a second spelling beside it.
 bool exists(const std::string& path) {
-  struct stat info;
+  struct stat info {};
   return retried([&] { return lstat(path.c_str(), &info); }) == 0 ||
          (errno != ENOENT && errno != ENOTDIR);
 }

@@ -74,6 +74,10 @@ class DosFile : public FileHandle {
     }
     files_->closed(this);
   }
+  // One owner closes the handle and leaves the list of open files: a copy
+  // would do both twice.
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
 
   FsError size(std::uint64_t* bytes) override {
     std::uint32_t end = 0;

@@ -15,7 +15,7 @@ namespace bbs {
 bool PosixTerminal::error_is_journal() {
   const char* stream = std::getenv("JOURNAL_STREAM");
   if (!stream || !*stream) return false;
-  struct stat info;
+  struct stat info {};
   if (fstat(2, &info) != 0) return false;
   unsigned long long device = 0;
   unsigned long long inode = 0;

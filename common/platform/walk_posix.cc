@@ -86,7 +86,7 @@ namespace {
 // one of the administrator, to any name there.
 const char* link_refusal(const FolderWalk& walk, int folder, const struct stat& link) {
   if (!walk.trusted_owner(link.st_uid)) return "a link of another user stands at the name";
-  struct stat info;
+  struct stat info {};
   if (folder_info(folder, &info) != 0) return "the folder of a link could not be looked at";
   if (walk.open_to_others(info)) return "a link stands in a folder that other users may write";
   return nullptr;
@@ -102,7 +102,7 @@ bool FolderWalk::open_to_others(const struct stat& folder) const {
 }
 
 bool FolderWalk::open_to_others(int folder) const {
-  struct stat info;
+  struct stat info {};
   return folder_info(folder, &info) != 0 || open_to_others(info);
 }
 
@@ -168,7 +168,7 @@ Place FolderWalk::walk(Descriptor current, int at, bool literal, std::string tex
       return place;
     }
     Descriptor opened(fd);
-    struct stat info;
+    struct stat info {};
     if (retried([&] { return fstat(fd, &info); }) != 0) {
       place.failure = errno;
       return place;
@@ -269,7 +269,7 @@ void FolderWalk::set_home(std::string_view dos_home) {
   std::string home = with_slashes(dos_home);
   if (!home.empty() && home.back() != '/') home += '/';
   Place place = find(home);
-  struct stat info;
+  struct stat info {};
   if (place.failure != 0 || folder_info(place.folder, &info) != 0) return;
   home_ = HomeFacts{true, info.st_uid, info.st_dev};
 }

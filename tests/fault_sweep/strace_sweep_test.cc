@@ -290,16 +290,19 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
     std::cout << "  " << scenario.name << ": " << prepared[&scenario].calls.size() << " calls\n";
 }
 
-// The known states stand in the README in the words the sweep gives them.
+// The known states stand in docs/testing.md, or in docs/operating.md where
+// they are the operator's (a killed run's PreScan.new), in the words the
+// sweep gives them.
 TEST(FaultSweep, EveryKnownStateIsDocumented) {
-  std::string readme;
-  for (char c : read_file(README_PATH)) {
+  std::string document;
+  for (char c : read_file(TESTING_DOC_PATH) + "\n" + read_file(OPERATING_DOC_PATH)) {
     bool blank = c == ' ' || c == '\n';
-    if (blank && (readme.empty() || readme.back() == ' ')) continue;
-    readme += blank ? ' ' : c;
+    if (blank && (document.empty() || document.back() == ' ')) continue;
+    document += blank ? ' ' : c;
   }
   for (const std::string& sentence : documented_sentences())
-    EXPECT_NE(readme.find(sentence), std::string::npos) << "not in the README: " << sentence;
+    EXPECT_NE(document.find(sentence), std::string::npos)
+        << "not in docs/testing.md nor docs/operating.md: " << sentence;
 }
 
 }  // namespace

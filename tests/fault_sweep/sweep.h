@@ -82,8 +82,8 @@ std::vector<std::string> breaches(const Scenario& scenario, const Undisturbed& u
                                   const Home& after, const Outcome& outcome,
                                   const Disturbance& disturbance);
 
-// The README sentence of every known state, so that a test can hold the
-// README to them.
+// The sentence of every known state in docs/testing.md or docs/operating.md,
+// so that a test can hold the documents to them.
 std::vector<std::string> documented_sentences();
 
 }  // namespace bbs::testing::sweep

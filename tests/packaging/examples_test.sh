@@ -2,7 +2,7 @@
 # Runs the operator's examples as installed, in a BBS home that another user
 # may write in, and the installed prescan-run-dos in DOSBox.
 #
-# links: the crontab line (of the examples, the README and the page), the
+# links: the crontab line (of the examples, docs/operating.md and the page), the
 # service's command and the logrotate file, each run as root in a home of
 # mode 0777 where `nobody` has put a link at every name that the example or
 # the programs it runs touch. Nothing outside the home may change, and the
@@ -120,7 +120,7 @@ run_example() {
 }
 
 check_links() {
-  for document in "$examples/crontab" "$source/README.md" "$prefix/share/man/man1/tarvendo.1.gz"; do
+  for document in "$examples/crontab" "$source/docs/operating.md" "$prefix/share/man/man1/tarvendo.1.gz"; do
     case $document in
       *.gz) zcat "$document" >"$work/page" && document=$work/page ;;
     esac

@@ -222,7 +222,7 @@ check_stripped_install() {
   done
 }
 
-# The crontab line of the README and of the installed manual page, run as
+# The crontab line of docs/operating.md and of the installed manual page, run as
 # cron would on copies of the sample BBS, with a stand-in for prescan-run-dos:
 # it must run the batch file after a normal end that left one, and only then,
 # whatever the case of its name; end with 0 when nobody asked; and keep the
@@ -240,7 +240,7 @@ check_crontab() {
     >"$work/stub/prescan-run-dos"
   chmod 755 "$work/stub/prescan-run-dos"
   zcat "$prefix/share/man/man1/tarvendo.1.gz" >"$work/tarvendo.1"
-  for document in "$source/README.md" "$work/tarvendo.1" \
+  for document in "$source/docs/operating.md" "$work/tarvendo.1" \
                   "$prefix/share/doc/prescan-tools/examples/crontab"; do
     job=$(crontab_job "$document")
     if [ "$(printf '%s\n' "$job" | grep -c .)" -ne 1 ]; then
@@ -321,13 +321,13 @@ check_crontab_job() {
   done
 }
 
-# The node batch file's call of Ruskelby in the README and the installed
+# The node batch file's call of Ruskelby in docs/operating.md and the installed
 # manual page, as the emulator would start it once DOS has put in the node
 # number.
 check_node_call() {
   prefix=$1
   zcat "$prefix/share/man/man1/ruskelby.1.gz" >"$work/ruskelby.1"
-  for document in "$source/README.md" "$work/ruskelby.1"; do
+  for document in "$source/docs/operating.md" "$work/ruskelby.1"; do
     call=$(grep -E '^ *UNIX ' "$document" | sed -E 's/\\-/-/g; s/^ *UNIX //')
     if [ "$(printf '%s\n' "$call" | grep -c .)" -ne 1 ]; then
       fail "$document shows not exactly one call of Ruskelby: $call"
