@@ -89,7 +89,7 @@ PreScanBatch::~PreScanBatch() {
   // Unless the name is known to hold another's file now, it holds this one.
   bool ours = false;
   if (file_.still_named(writing_path_, &ours) != FsError::None || ours)
-    context_->platform.files->remove(writing_path_);
+    (void)context_->platform.files->remove(writing_path_);  // best effort, on the way out
   file_.abandon();
 }
 

@@ -200,11 +200,12 @@ void ByteFile::put_back(const std::vector<Span>& spans, std::uint64_t old_size, 
     if (span.offset >= old_size) continue;
     std::size_t inside = std::min<std::uint64_t>(span.bytes.size(), old_size - span.offset);
     std::size_t put = 0;
-    handle_->write_at(span.offset, span.bytes.data(), inside, &put);
+    // Best effort: the run already stops on the failure that brought it here.
+    (void)handle_->write_at(span.offset, span.bytes.data(), inside, &put);
   }
   std::uint64_t now = 0;
   if (end > old_size && handle_->size(&now) == FsError::None && now == end)
-    handle_->truncate(old_size);
+    (void)handle_->truncate(old_size);  // best effort, as the writes above
 }
 
 void ByteFile::hold(Position first, std::size_t count, std::chrono::milliseconds wait) {

@@ -42,8 +42,12 @@ class ByteFile : public ByteSource {
   static ByteFile open(const RunContext& context, std::string_view path, Site site,
                        ByteAccess access = ByteAccess::Read);
 
+  // One owner of the open file: handed on, never copied.
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
   ByteFile(ByteFile&&) = default;
   ByteFile& operator=(ByteFile&&) = default;
+  ~ByteFile() override = default;
 
   std::uint64_t size();
   std::uint8_t read_byte(Position position) override;

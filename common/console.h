@@ -52,6 +52,8 @@ class StreamConsole : public Console {
 class ScreenConsole : public Console {
  public:
   ScreenConsole(Terminal& terminal, ConsoleOptions options);
+  ScreenConsole(const ScreenConsole&) = delete;  // one screen model per terminal
+  ScreenConsole& operator=(const ScreenConsole&) = delete;
   ~ScreenConsole() override;
   int column() const override { return screen_.column(); }
   int width() const override { return Screen::kColumns; }

@@ -7,8 +7,13 @@
 namespace bbs {
 
 // What went wrong, as a platform reports it. Each platform maps its own
-// error codes onto these in one table.
-enum class FsError {
+// error codes onto these in one table. A call's FsError is never dropped
+// unseen: where a failure changes nothing (a clean-up on the way out), the
+// call says so with (void).
+// (Left as laid out: clang-format 14 reads the attribute as the start of a
+// braced initialiser and indents the values as one.)
+// clang-format off
+enum class [[nodiscard]] FsError {
   None,
   PathNotFound,    // the directory part of the path does not exist
   AccessDenied,    // write-protected, read-only medium, a directory in the way
@@ -21,6 +26,7 @@ enum class FsError {
   DeviceError,     // the device behind the path failed
   NoSharing,       // the system cannot open files shared
 };
+// clang-format on
 
 // The messages that end a run through the unforeseen-failure stop.
 enum class Failure {

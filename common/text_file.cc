@@ -20,7 +20,7 @@ void remove_if_still_empty(const RunContext& context, std::string_view path,
   std::uint64_t size = 1;
   if (handle->size(&size) != FsError::None || size != 0) return;
   handle.reset();
-  context.platform.files->remove(path);
+  (void)context.platform.files->remove(path);  // best effort: an empty log does no harm
 }
 
 }  // namespace
@@ -177,10 +177,10 @@ void TextBuffer::take_back(std::uint64_t at, std::size_t put, std::uint64_t old_
     return;
   if (!old_tail_.empty()) {
     std::size_t restored = 0;
-    handle_->write_at(start_, reinterpret_cast<const std::uint8_t*>(old_tail_.data()),
-                      old_tail_.size(), &restored);
+    (void)handle_->write_at(start_, reinterpret_cast<const std::uint8_t*>(old_tail_.data()),
+                            old_tail_.size(), &restored);
   }
-  handle_->truncate(old_end);
+  (void)handle_->truncate(old_end);  // best effort: the failed write is what counts
 }
 
 void TextBuffer::remove_if_created_and_empty() {

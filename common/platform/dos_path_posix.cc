@@ -128,6 +128,9 @@ ResolvedPath resolve_missing(const std::string& path) {
     }
     std::string exact = joined(current, part);
     std::optional<std::string> entry;
+    // The exact spelling is kept both when it is there and when the last part
+    // is still to be created; the search for another spelling lies between.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if (exists(exact)) {
       current = exact;
     } else if ((entry = find_entry(current, part))) {

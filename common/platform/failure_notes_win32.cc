@@ -46,7 +46,7 @@ FsError FailureNotes::last_error(const std::string& native) {
 
 FsError FailureNotes::unresolved(const ResolvedPath& resolved, std::string_view path) {
   DWORD code = resolved.error == FsError::BadName ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND;
-  noted(code, std::string(path));
+  (void)noted(code, std::string(path));  // only the account: its kind is the resolver's
   latest.kind = resolved.error;
   return resolved.error;
 }

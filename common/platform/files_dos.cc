@@ -168,7 +168,7 @@ class DosFile : public FileHandle {
     bool empty = false;  // unless the size says so
     std::uint64_t bytes = 0;
     if (size(&bytes) == FsError::None) empty = bytes == 0;
-    close();
+    (void)close();  // the run is ending: a failed close has no one left to tell
     if (opening_ == Opening::NewBatch || (created_ && empty)) dos::remove(path_.c_str());
   }
 

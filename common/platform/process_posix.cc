@@ -23,9 +23,9 @@ namespace {
 class PosixClock : public Clock {
  public:
   ClockReading now() override {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm local;
+    struct tm local {};
     localtime_r(&ts.tv_sec, &local);
     ClockReading reading;
     reading.year = local.tm_year + 1900;

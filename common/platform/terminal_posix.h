@@ -16,6 +16,8 @@ class RawMode;
 class PosixTerminal : public Terminal {
  public:
   PosixTerminal();
+  PosixTerminal(const PosixTerminal&) = delete;  // it holds the terminal's modes
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
   ~PosixTerminal() override;
   bool output_is_terminal() override;
   bool input_is_terminal() override;

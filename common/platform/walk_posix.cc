@@ -92,6 +92,25 @@ const char* link_refusal(const FolderWalk& walk, int folder, const struct stat& 
   return nullptr;
 }
 
+// The parts that a link stands for, to be walked in its place, or why it is
+// not followed (failure 0 when it is).
+struct LinkStep {
+  std::deque<std::string> parts;
+  bool from_root = false;
+  int failure = 0;
+  const char* refusal = nullptr;
+};
+
+// `links`: how many links the walk has met, this one included.
+LinkStep link_step(const FolderWalk& walk, int folder, const std::string& name,
+                   const struct stat& link, int links) {
+  if (const char* refusal = link_refusal(walk, folder, link)) return {{}, false, EACCES, refusal};
+  std::optional<std::string> target = link_target(folder, name);
+  if (links > kMostLinks || !target || target->empty())
+    return {{}, false, target ? ELOOP : errno, nullptr};
+  return {split(*target), (*target)[0] == '/', 0, nullptr};
+}
+
 }  // namespace
 
 bool FolderWalk::open_to_others(const struct stat& folder) const {
@@ -136,6 +155,28 @@ std::optional<std::string> FolderWalk::other_spelling(const Place& place) {
   return matches.front();
 }
 
+namespace {
+
+// The part of a path opened from its folder without following a link, under
+// the spelling DOS would read as its own when that one is not there; `part`
+// becomes the spelling opened. -1 with errno set when neither is there.
+int open_part(FolderWalk& walk, int folder, std::string& part, const std::string& shown) {
+  auto open = [&] {
+    return retried([&] { return openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+  };
+  int fd = open();
+  if (fd >= 0 || errno != ENOENT) return fd;
+  std::optional<std::string> other = walk.other_spelling(Place{folder, part, shown});
+  if (!other) {
+    errno = ENOENT;  // not what the search for another spelling last met
+    return -1;
+  }
+  part = *other;
+  return open();
+}
+
+}  // namespace
+
 // `literal`: the folders reached still stand for the text of the path, which
 // `text` holds up to the first of `given`.
 // Only the folder reached last is kept: the run holds as few descriptors as
@@ -152,17 +193,7 @@ Place FolderWalk::walk(Descriptor current, int at, bool literal, std::string tex
     parts.pop_front();
     if (literal) text += part + "/";
     if (part.empty() || part == ".") continue;
-    Place step{at, part, place.shown};
-    int fd = retried([&] { return openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-    if (fd < 0 && errno == ENOENT) {
-      std::optional<std::string> other = other_spelling(step);
-      if (other) {
-        part = *other;
-        fd = retried([&] { return openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-      } else {
-        errno = ENOENT;
-      }
-    }
+    int fd = open_part(*this, at, part, place.shown);
     if (fd < 0) {
       place.failure = errno;
       return place;
@@ -182,20 +213,15 @@ Place FolderWalk::walk(Descriptor current, int at, bool literal, std::string tex
       place.failure = ENOTDIR;
       return place;
     }
-    if (const char* refusal = link_refusal(*this, at, info)) {
-      place.failure = EACCES;
-      place.refusal = refusal;
-      return place;
-    }
-    std::optional<std::string> target = link_target(at, part);
-    if (++links > kMostLinks || !target || target->empty()) {
-      place.failure = target ? ELOOP : errno;
+    LinkStep link = link_step(*this, at, part, info, ++links);
+    if (link.failure != 0) {
+      place.failure = link.failure;
+      place.refusal = link.refusal;
       return place;
     }
     literal = false;
-    std::deque<std::string> onward = split(*target);
-    parts.insert(parts.begin(), onward.begin(), onward.end());
-    if ((*target)[0] == '/') {
+    parts.insert(parts.begin(), link.parts.begin(), link.parts.end());
+    if (link.from_root) {
       current = root();
       if ((at = current.fd) < 0) {
         place.failure = errno;

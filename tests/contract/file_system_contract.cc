@@ -56,9 +56,10 @@ class Scenario {
   FileSystem& files() { return files_; }
   std::string path(std::string_view name) const { return folder_.path(name); }
 
-  FsError check(FsError error) {
+  // Keeps the first failure for the outcome; true when the call went through.
+  bool check(FsError error) {
     if (outcome_.error == FsError::None) outcome_.error = error;
-    return error;
+    return error == FsError::None;
   }
   void see(std::string_view text) {
     if (!outcome_.seen.empty()) outcome_.seen += ' ';
@@ -82,8 +83,7 @@ class Scenario {
   void write(FileHandle* file, std::uint64_t offset, std::string_view bytes) {
     if (!file) return;
     std::size_t put = 0;
-    if (check(file->write_at(offset, raw(bytes), bytes.size(), &put)) == FsError::None &&
-        put != bytes.size())
+    if (check(file->write_at(offset, raw(bytes), bytes.size(), &put)) && put != bytes.size())
       see("short write " + std::to_string(put));
   }
   // Where the bytes went.

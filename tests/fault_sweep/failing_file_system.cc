@@ -56,7 +56,7 @@ class FailingFile : public FileHandle {
 
   FsError close() override {
     if (files_.next("close " + path_) == FailingFileSystem::Turn::Fail) {
-      inner_->close();
+      (void)inner_->close();  // a failed close still lets the file go
       return files_.error();
     }
     return inner_->close();
