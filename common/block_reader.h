@@ -20,11 +20,11 @@ class BlockReader final : public ByteSource {
   // a read of this size in one. Twice as large, a block and the system's
   // copy of it no longer stay in a processor's own cache while its records
   // are read: a local scan then costs more than the round trips it saves.
-  static constexpr std::size_t kBlockBytes = 512 * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{512} * 1024;
   // The first block: a caller near the start of the file is found without
   // the whole large block. Each next block is twice as large, up to the
   // largest; all begin on a multiple of this size.
-  static constexpr std::size_t kFirstBlockBytes = 128 * 1024;
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{128} * 1024;
 
   // Blocks of at most `largest_block_bytes`, or of what the platform allows
   // when that is less.

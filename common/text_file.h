@@ -29,6 +29,8 @@ class TextBuffer : public LineSink {
   static constexpr std::size_t kBufferSize = 512;
 
   TextBuffer(TextBuffer&&) = default;
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
   // Closing at the end of a run writes out what is held; errors then go unseen.
   ~TextBuffer() override { write_held_quietly(); }
 
@@ -123,6 +125,8 @@ class LogAppender final : public TextBuffer {
   LogAppender(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
               std::string_view path, std::uint64_t start, std::string old_tail, bool created);
   LogAppender(LogAppender&&) = default;
+  LogAppender(const LogAppender&) = delete;
+  LogAppender& operator=(const LogAppender&) = delete;
   // A run ended before the line was written leaves no empty log it created.
   ~LogAppender() override { write_held_quietly(); }
 
@@ -142,12 +146,15 @@ class BatchWriter final : public TextBuffer {
   // A file that nobody reads while it is written may go in pieces as large
   // as those of redirected output: on a network share each write is a
   // round trip.
-  static constexpr std::size_t kLargePiece = 64 * 1024;
+  static constexpr std::size_t kLargePiece = std::size_t{64} * 1024;
 
   BatchWriter(const RunContext& context, Site site, std::unique_ptr<FileHandle> handle,
               std::string_view path)
       : TextBuffer(context, site, std::move(handle), path, kBufferSize) {}
   BatchWriter(BatchWriter&&) = default;
+  ~BatchWriter() override = default;
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
 
   // Holds up to `bytes` before a write, in place of kBufferSize.
   void write_in_pieces_of(std::size_t bytes) { buffer_size_ = bytes; }

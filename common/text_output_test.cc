@@ -47,8 +47,9 @@ TEST(Lines, ALineOfTextsThatFitsItsRowReachesTheSinkInOneWrite) {
     RecordingSink sink(width);
     write_line(sink, {"Checking ", name, wipe, kCursorUpText});
     write_line(sink, {"TomCat ", name, " /PreScan"});
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"Checking " + name + wipe + kCursorUpText, "<end>",
-                                                    "TomCat " + name + " /PreScan", "<end>"}))
+    EXPECT_EQ(sink.calls,
+              (std::vector<std::string>{"Checking " + name + wipe + kCursorUpText, "<end>",
+                                        "TomCat " + name + " /PreScan", "<end>"}))
         << width;
   }
 }

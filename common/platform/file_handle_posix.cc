@@ -186,7 +186,7 @@ FsError PosixFile::reserve(std::size_t count) {
   if (!appends_only_ || count == 0) return FsError::None;
   struct stat info {};
   if (retried([&] { return fstat(fd_, &info); }) != 0) return failed(errno);
-  struct rlimit limit;
+  struct rlimit limit {};
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<rlim_t>(info.st_size) + count > limit.rlim_cur)
     return failed(EFBIG);

@@ -29,7 +29,7 @@ namespace {
 
 // Milliseconds on a clock that does not jump.
 long long monotonic_ms() {
-  struct timespec ts;
+  struct timespec ts {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -60,7 +60,7 @@ bool PosixTerminal::utf8() {
 
 TerminalSize PosixTerminal::size() {
   TerminalSize result;
-  struct winsize ws;
+  struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     result.rows = ws.ws_row;
     result.columns = ws.ws_col;

@@ -53,7 +53,7 @@ void write_from_handler(const char* bytes, sig_atomic_t length) {
 
 // Redirected output gathered for one large write; a signal that ends the
 // run writes out what has gathered. Bytes count once the length covers them.
-constexpr std::size_t kGatherCapacity = 64 * 1024;
+constexpr std::size_t kGatherCapacity = std::size_t{64} * 1024;
 char gathered_bytes[kGatherCapacity];
 volatile sig_atomic_t gathered_length = 0;
 
@@ -134,11 +134,11 @@ void catch_ending_signals() {
   caught = true;
   for (int s : kEndingSignals) {
     // A signal that was ignored when the run started stays ignored.
-    struct sigaction before;
+    struct sigaction before {};
     if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     catch_signal(s, put_terminal_back_and_die);
   }
-  struct sigaction before;
+  struct sigaction before {};
   if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
     catch_signal(SIGTSTP, stop_with_terminal_back);
   catch_signal(SIGCONT, apply_terminal_again);
@@ -161,7 +161,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
-  sigset_t before_;
+  sigset_t before_{};
 };
 
 }  // namespace

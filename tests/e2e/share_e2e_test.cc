@@ -159,12 +159,12 @@ TEST_F(OnAShare, EachFileOfTheHomeIsLookedAtOnlyAsOftenAsTheRunsStepsNeed) {
        0},
   };
   for (const Case& c : cases) {
-    ProgramResult run = shell(c.program,
-                              "\"$PROGRAM\" " + c.argument +
-                                  " >/dev/null && strace -f -y -o \"$HOME_DIR/trace\" "
-                                  "-e trace=stat,lstat,newfstatat,statx,fstat,open,openat "
-                                  "\"$PROGRAM\" " +
-                                  c.argument + " >\"$HOME_DIR/out\"");
+    ProgramResult run =
+        shell(c.program, "\"$PROGRAM\" " + c.argument +
+                             " >/dev/null && strace -f -y -o \"$HOME_DIR/trace\" "
+                             "-e trace=stat,lstat,newfstatat,statx,fstat,open,openat "
+                             "\"$PROGRAM\" " +
+                             c.argument + " >\"$HOME_DIR/out\"");
     ASSERT_EQ(run.status, 0) << c.program << "\n" << run.output;
     std::string log = trace();
     for (const Budget& b : c.budgets)
