@@ -34,5 +34,8 @@ find_program(BBS_DOS_OBJCOPY objcopy REQUIRED)
 find_program(BBS_DOS_SIZE size REQUIRED)
 # The link makes an ELF image laid out by the small model's script; the .EXE
 # is cut from it afterwards (bbs_dos_program in dos/dos_program.cmake).
+# The link's optimisation also folds functions that came out the same
+# (copies of the C++ library's templates for kinds alike in the segment):
+# 164 bytes of Tarvendo's code.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${BBS_DOS_LD} -m elf_i386 -plugin ${BBS_DOS_LTO_PLUGIN} --gc-sections --no-check-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "${BBS_DOS_LD} -m elf_i386 -plugin ${BBS_DOS_LTO_PLUGIN} -plugin-opt=-enable-merge-functions --gc-sections --no-check-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

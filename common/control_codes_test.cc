@@ -5,53 +5,58 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace bbs {
 namespace {
 
-struct ActionCase {
-  int byte;
+// Bytes 0 to 31 as the console's chart of control codes draws them, one
+// mark a byte: the ten that act, and '.' for those that show their glyph
+// like any byte from 32 to 255 (the top-bit twins of the codes too).
+constexpr std::string_view kControlChart =
+    "......."         // 0 to 6
+    "b"               // 7: the bell
+    "."               // 8
+    "t"               // 9: to the next tab stop
+    "e"               // 10: the line ends
+    "h"               // 11: home
+    "c"               // 12: the window cleared
+    "e"               // 13: the line ends
+    ".............."  // 14 to 27
+    "><^v";           // 28 to 31: the cursor right, left, up and down
+static_assert(kControlChart.size() == 32);
+
+struct ChartMark {
+  char mark;
   ConsoleAction action;
 };
-void PrintTo(const ActionCase& c, std::ostream* os) {
-  *os << "byte " << c.byte;
+constexpr ChartMark kChartLegend[] = {
+    {'.', ConsoleAction::kGlyph},       {'b', ConsoleAction::kBell},
+    {'t', ConsoleAction::kTab},         {'e', ConsoleAction::kLineEnd},
+    {'h', ConsoleAction::kHome},        {'c', ConsoleAction::kClearWindow},
+    {'>', ConsoleAction::kCursorRight}, {'<', ConsoleAction::kCursorLeft},
+    {'^', ConsoleAction::kCursorUp},    {'v', ConsoleAction::kCursorDown},
+};
+
+ConsoleAction charted_action(int byte) {
+  if (byte >= 32) return ConsoleAction::kGlyph;
+  char mark = kControlChart[static_cast<std::size_t>(byte)];
+  for (const ChartMark& m : kChartLegend)
+    if (m.mark == mark) return m.action;
+  ADD_FAILURE() << "the chart's mark for byte " << byte << " is in no legend";
+  return ConsoleAction::kGlyph;
 }
 
-class ConsoleActions : public ::testing::TestWithParam<ActionCase> {};
-
-TEST_P(ConsoleActions, EachByteActsAsTheConsoleRulesSay) {
-  EXPECT_EQ(console_action(static_cast<std::uint8_t>(GetParam().byte)), GetParam().action);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ConsoleActions,
-    ::testing::Values(
-        ActionCase{7, ConsoleAction::kBell}, ActionCase{9, ConsoleAction::kTab},
-        ActionCase{10, ConsoleAction::kLineEnd}, ActionCase{13, ConsoleAction::kLineEnd},
-        ActionCase{11, ConsoleAction::kHome}, ActionCase{12, ConsoleAction::kClearWindow},
-        ActionCase{28, ConsoleAction::kCursorRight}, ActionCase{29, ConsoleAction::kCursorLeft},
-        ActionCase{30, ConsoleAction::kCursorUp}, ActionCase{31, ConsoleAction::kCursorDown},
-        // The other control characters show their glyphs like any byte.
-        ActionCase{0, ConsoleAction::kGlyph}, ActionCase{6, ConsoleAction::kGlyph},
-        ActionCase{8, ConsoleAction::kGlyph}, ActionCase{14, ConsoleAction::kGlyph},
-        ActionCase{26, ConsoleAction::kGlyph}, ActionCase{27, ConsoleAction::kGlyph},
-        ActionCase{32, ConsoleAction::kGlyph}, ActionCase{127, ConsoleAction::kGlyph},
-        ActionCase{128 + 7, ConsoleAction::kGlyph}, ActionCase{128 + 10, ConsoleAction::kGlyph},
-        ActionCase{128 + 30, ConsoleAction::kGlyph}, ActionCase{255, ConsoleAction::kGlyph}),
-    [](const auto& info) { return std::to_string(info.param.byte); });
-
-TEST(ConsoleActions, TenCodesActAndAllOtherBytesShowTheirGlyphs) {
+TEST(ConsoleActions, EveryByteActsAsTheChartSaysAndTenCodesAct) {
   int acting = 0;
   for (int byte = 0; byte < 256; ++byte) {
-    if (console_action(static_cast<std::uint8_t>(byte)) != ConsoleAction::kGlyph) ++acting;
+    ConsoleAction action = console_action(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(action, charted_action(byte)) << "byte " << byte;
+    // Only codes 10 and 13 end a line.
+    EXPECT_EQ(ends_line(static_cast<std::uint8_t>(byte)), byte == 10 || byte == 13) << byte;
+    if (action != ConsoleAction::kGlyph) ++acting;
   }
   EXPECT_EQ(acting, 10);
-}
-
-TEST(ConsoleActions, OnlyCodes10And13EndALine) {
-  for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(ends_line(static_cast<std::uint8_t>(byte)), byte == 10 || byte == 13) << byte;
-  }
 }
 
 TEST(ConsoleActions, TheCursorUpTextIsTheOneByte30) {

@@ -200,34 +200,26 @@ class Fields : public ::testing::Test {
   RunContext context;
 };
 
-TEST_F(Fields, ReadsTheLengthByteAndThatManyCharacters) {
-  std::string bytes(20, 'x');
-  bytes[4] = 3;
-  bytes.replace(5, 3, "abc");
-  ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), "abc");
-}
-
-TEST_F(Fields, ALengthByteBeyondTheEndReadsEmpty) {
-  ByteFile file = open("abc");
-  EXPECT_EQ(read_length_prefixed_field(file, 1, 10, kUserNameField), "");
-}
-
-TEST_F(Fields, CharactersBeyondTheEndReadAsCode0) {
-  std::string bytes(4, 'x');
-  bytes += '\x03';
-  bytes += 'A';
-  ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), std::string("A\0\0", 3));
-}
-
-TEST_F(Fields, ALengthOf255ReadsAllOfThem) {
-  std::string bytes(4, 'x');
-  bytes += '\xff';
-  bytes += std::string(255, 'n');
-  bytes += "tail";
-  ByteFile file = open(bytes);
-  EXPECT_EQ(read_length_prefixed_field(file, 0, 10, kUserNameField), std::string(255, 'n'));
+// Records of 10 bytes: the name's length byte is the record's fifth, at
+// 10 * record + 4.
+TEST_F(Fields, ReadTheLengthByteAndThatManyCharacters) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    double record;
+    std::string field;
+  };
+  const std::string xxxx(4, 'x');
+  const Case cases[] = {
+      {"three characters", xxxx + "\x03" + "abc" + std::string(12, 'x'), 0, "abc"},
+      {"a length byte beyond the end", "abc", 1, ""},
+      {"characters beyond the end read as code 0", xxxx + "\x03" + "A", 0, std::string("A\0\0", 3)},
+      {"a length of 255", xxxx + "\xff" + std::string(255, 'n') + "tail", 0, std::string(255, 'n')},
+  };
+  for (const Case& c : cases) {
+    ByteFile file = open(c.bytes);
+    EXPECT_EQ(read_length_prefixed_field(file, c.record, 10, kUserNameField), c.field) << c.what;
+  }
 }
 
 TEST_F(Fields, AFieldCostsTwoReads) {

@@ -3,6 +3,7 @@
 #include "passing_lock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bbs {
 
@@ -50,7 +51,12 @@ FsError wait_out_passing_lock(WaitTimer& timer, std::uint32_t limit_ms, PassingL
 std::string waited_words(std::uint32_t waited_ms) {
   if (waited_ms == 0) return "";
   // Whole seconds, rounded; a wait shorter than half a second shows as 0.
-  return " (still held after " + std::to_string((waited_ms + 500) / 1000) + " s)";
+  // Formatted as the stop lines' other numbers are, not by to_string, whose
+  // digit table the DOS data segment has no room for.
+  char words[40];
+  std::snprintf(words, sizeof words, " (still held after %u s)",
+                static_cast<unsigned>((waited_ms + 500) / 1000));
+  return words;
 }
 
 }  // namespace bbs

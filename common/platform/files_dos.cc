@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "dos_path.h"
 #include "errors_dos.h"
@@ -25,24 +26,24 @@ constexpr std::uint16_t kInvalidFunction = 1;
 // host's reads of the record nor a scan's.
 constexpr std::uint32_t kHoldsAbove = 0x80000000u;
 
-// The path as DOS sees it from the current drive and directory.
+// The path as DOS sees it from the current drive and directory, put
+// together in place: a string's appends cost the code segment more.
 std::string absolute_path(std::string_view path) {
-  std::string whole;
   bool has_drive = path.size() >= 2 && path[1] == ':';
   std::uint8_t drive =
       has_drive ? static_cast<std::uint8_t>((path[0] | 0x20) - 'a') : dos::current_drive();
-  whole += static_cast<char>('A' + drive);
-  whole += ":";
+  // The drive, a backslash, DOS's 64 bytes of directory, a backslash.
+  char start[72] = {static_cast<char>('A' + drive), ':'};
   if (has_drive) path.remove_prefix(2);
-  if (path.empty() || path[0] != '\\') {
-    char current[68] = {};
-    if (dos::current_directory(static_cast<std::uint8_t>(drive + 1), current) == 0) {
-      whole += "\\";
-      whole += current;
-      if (current[0]) whole += "\\";
-    }
+  if ((path.empty() || path[0] != '\\') &&
+      dos::current_directory(static_cast<std::uint8_t>(drive + 1), start + 3) == 0) {
+    start[2] = '\\';
+    std::size_t end = std::strlen(start);
+    if (end > 3) start[end] = '\\';
   }
-  return whole + std::string(path);
+  std::string whole(start);
+  whole.append(path);
+  return whole;
 }
 
 std::uint8_t open_mode(OpenAccess access, Opening opening) {
@@ -69,7 +70,7 @@ class DosFile : public FileHandle {
   }
   ~DosFile() override {
     if (open_) {
-      free_holds();
+      release_holds();
       dos::close(handle_);
     }
     files_->closed(this);
@@ -90,14 +91,7 @@ class DosFile : public FileHandle {
                   std::size_t* got) override {
     *got = 0;
     if (FsError e = seek_to(offset); e != FsError::None) return e;
-    while (*got < count) {
-      std::uint16_t n = 0;
-      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *got, kLargestTransfer));
-      if (std::uint16_t e = dos::read(handle_, data + *got, ask, &n)) return noted(e);
-      if (n == 0) break;
-      *got += n;
-    }
-    return FsError::None;
+    return move(false, data, count, got);
   }
 
   FsError write_at(std::uint64_t offset, const std::uint8_t* data, std::size_t count,
@@ -130,7 +124,7 @@ class DosFile : public FileHandle {
   FsError close() override {
     if (!open_) return FsError::None;
     open_ = false;
-    free_holds();
+    release_holds();
     if (std::uint16_t e = dos::close(handle_)) return noted(e);
     return FsError::None;
   }
@@ -148,6 +142,7 @@ class DosFile : public FileHandle {
         [&] {
           std::uint16_t e = dos::lock(handle_, hold.offset, hold.bytes, false);
           if (e == 0 && hold_count_ < 4) holds_[hold_count_++] = hold;
+          free_holds_ = [](DosFile& file) { file.free_holds(); };
           if (e == 0 || e == kInvalidFunction) return FsError::None;
           return noted(e);
         },
@@ -189,6 +184,12 @@ class DosFile : public FileHandle {
  private:
   FsError noted(std::uint16_t code) { return files_->noted(code, path_); }
 
+  // Only a program that holds bytes links the code that frees them
+  // (Tarvendo holds none, and its code segment is full).
+  void release_holds() {
+    if (free_holds_) free_holds_(*this);
+  }
+
   // DOS may keep a lock past the close of its file: each is freed first.
   void free_holds() {
     for (int i = 0; i < hold_count_; ++i)
@@ -206,14 +207,32 @@ class DosFile : public FileHandle {
     return FsError::None;
   }
 
-  // A short count without an error is a full disk, for the caller to judge.
+  // A read or write of bytes that another program has locked (SHARE's lock
+  // violation) is waited out as an opening is; the refused call moved
+  // nothing, not even the file pointer, so it is made again as it was.
+  FsError transfer(bool writing, const std::uint8_t* data, std::uint16_t count,
+                   std::uint16_t* moved) {
+    return files_->waited([=, this] {
+      std::uint16_t e =
+          dos::read_or_write(writing ? dos::kWrite : dos::kRead, handle_, data, count, moved);
+      return e ? noted(e) : FsError::None;
+    });
+  }
+
+  // A short count without an error is a full disk, for the caller to judge;
+  // a read ends at the end of the file.
   FsError write_here(const std::uint8_t* data, std::size_t count, std::size_t* put) {
-    while (*put < count) {
+    return move(true, data, count, put);
+  }
+
+  // One loop for reads and writes, in the pieces that one INT 21h call moves.
+  FsError move(bool writing, const std::uint8_t* data, std::size_t count, std::size_t* done) {
+    while (*done < count) {
       std::uint16_t n = 0;
-      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *put, kLargestTransfer));
-      if (std::uint16_t e = dos::write(handle_, data + *put, ask, &n)) return noted(e);
-      *put += n;
-      if (n < ask) break;
+      std::uint16_t ask = static_cast<std::uint16_t>(std::min(count - *done, kLargestTransfer));
+      if (FsError e = transfer(writing, data + *done, ask, &n); e != FsError::None) return e;
+      *done += n;
+      if (writing ? n < ask : n == 0) break;
     }
     return FsError::None;
   }
@@ -231,6 +250,7 @@ class DosFile : public FileHandle {
   // and DOS frees it at the close.
   Hold holds_[4];
   int hold_count_ = 0;
+  void (*free_holds_)(DosFile&) = nullptr;
 };
 
 FsError DosFileSystem::noted(std::uint16_t code, std::string_view path) {
@@ -270,8 +290,7 @@ FsError DosFileSystem::open_handle(const std::string& name, OpenAccess access, O
   if (opening == Opening::NewBatch) {
     std::uint16_t e = dos::create_new(name.c_str(), handle);
     if (e == kFileExists) {
-      if (std::uint16_t gone = dos::remove(name.c_str()))
-        return gone == 5 || gone == 32 ? noted(32, name) : noted(gone, name);
+      if (std::uint16_t gone = dos::remove(name.c_str())) return noted(gone == 5 ? 32 : gone, name);
       e = dos::create_new(name.c_str(), handle);
     }
     return e ? noted(e, name) : FsError::None;

@@ -47,9 +47,7 @@ class DosFileSystem : public FileSystem {
 
   // The attempt made again while another program's hold refuses it
   // (SHARE's sharing or lock violation); the time waited goes into the
-  // account of a wait that ran out. Each program links its own:
-  // lock_wait_dos.cc waits, lock_wait_none_dos.cc tries once, for a code
-  // segment without room for the wait.
+  // account of a wait that ran out (lock_wait_dos.cc).
   FsError waited(PassingLockAttempt attempt);
 
  private:

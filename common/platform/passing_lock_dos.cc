@@ -2,6 +2,7 @@
 // midnight (40h:6Ch), some 18.2 a second, which starts again from 0 at
 // midnight; a wait of at most an hour meets that once at most, and the
 // ticks from the last reading to the end of the day count on.
+#include "dos_calls.h"
 #include "far_memory.h"
 #include "passing_lock.h"
 
@@ -29,17 +30,20 @@ std::uint64_t HostWaitTimer::milliseconds() {
     ticks.started = true;
     ticks.last = now;
   }
-  ticks.elapsed += now >= ticks.last ? now - ticks.last : kTicksPerDay - ticks.last + now;
+  // Counted in 32 bits, which last years of ticks: 64-bit sums cost the
+  // code segment more.
+  auto elapsed = static_cast<std::uint32_t>(ticks.elapsed) +
+                 (now >= ticks.last ? now - ticks.last : kTicksPerDay - ticks.last + now);
+  ticks.elapsed = elapsed;
   ticks.last = now;
-  return ticks.elapsed * kTickMilliseconds;
+  return std::uint64_t{elapsed} * kTickMilliseconds;
 }
 
 // DOS has no sleep: the clock is watched until the time has gone by, at
-// least until the next tick.
+// least until the next tick, and a multitasker gets the time between looks.
 void HostWaitTimer::pause(std::uint32_t milliseconds) {
   std::uint64_t until = this->milliseconds() + milliseconds;
-  while (this->milliseconds() < until) {
-  }
+  while (this->milliseconds() < until) dos::give_time_back();
 }
 
 }  // namespace bbs

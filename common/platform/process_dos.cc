@@ -28,15 +28,8 @@ class DosClock : public Clock {
     dos::Date date = dos::date();
     dos::Time time = dos::time();
     if (time.hour == 0 && time.minute == 0) date = dos::date();
-    ClockReading reading;
-    reading.year = date.year;
-    reading.month = date.month;
-    reading.day = date.day;
-    reading.hour = time.hour;
-    reading.minute = time.minute;
-    reading.second = time.second;
-    reading.hundredths = time.hundredths;
-    return reading;
+    return ClockReading{date.year,   date.month,  date.day,       time.hour,
+                        time.minute, time.second, time.hundredths};
   }
 };
 
@@ -47,27 +40,27 @@ class DosEnvironment : public Environment {
     std::uint16_t segment = 0;
     dos::copy_from_far(dos_prefix_segment, kEnvironmentSegment, &segment, 2);
     if (segment == 0) return;
-    char piece[64];
-    for (std::uint16_t at = 0; at < kLargestEnvironment; at += sizeof piece) {
-      dos::copy_from_far(segment, at, piece, sizeof piece);
-      block_.append(piece, sizeof piece);
-      std::size_t end = block_.find(std::string_view("\0\0", 2));
-      if (end != std::string::npos) {
-        block_.resize(end + 1);
-        return;
-      }
+    // Byte by byte up to the second zero of a pair, the first one kept:
+    // the block is a few hundred bytes, read once.
+    char previous = 1;
+    for (std::uint16_t at = 0; at < kLargestEnvironment; ++at) {
+      char c = 0;
+      dos::copy_from_far(segment, at, &c, 1);
+      if (c == 0 && previous == 0) return;
+      block_ += c;
+      previous = c;
     }
   }
 
+  // Walked as C strings: the block keeps the zero that ends its last entry,
+  // and a string's own scans cost the code segment more.
   std::optional<std::string> get(std::string_view name) override {
-    for (std::size_t at = 0; at < block_.size();) {
-      std::size_t end = block_.find('\0', at);
-      if (end == std::string::npos) end = block_.size();
-      std::string_view entry(block_.data() + at, end - at);
-      if (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+    for (const char* entry = block_.c_str(); entry < block_.c_str() + block_.size();) {
+      std::size_t length = std::strlen(entry);
+      if (length > name.size() && std::string_view(entry, name.size()) == name &&
           entry[name.size()] == '=')
-        return std::string(entry.substr(name.size() + 1));
-      at = end + 1;
+        return std::string(entry + name.size() + 1, length - name.size() - 1);
+      entry += length + 1;
     }
     return std::nullopt;
   }

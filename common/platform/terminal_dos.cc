@@ -138,18 +138,24 @@ bool DosTerminal::plain_line(StandardStream stream, std::string_view text) {
   return put(handle, text) && put(handle, "\r\n");
 }
 
-// Keys typed ahead are taken out of the BIOS's buffer first.
+// Keys typed ahead are taken out of the BIOS's buffer first; then the
+// buffer is watched for the next, and a multitasker gets the time between
+// looks (the BIOS's own wait for a key would keep it).
 void DosTerminal::wait_for_key() {
+  bool waiting = false;
   for (;;) {
     dos::Registers r;
     r.ax = 0x0100;
     dos::call_keyboard(r);
-    if (r.zero) break;
+    if (r.zero) {
+      waiting = true;
+      dos::give_time_back();
+      continue;
+    }
     r = dos::Registers{};
     dos::call_keyboard(r);
+    if (waiting) return;
   }
-  dos::Registers r;
-  dos::call_keyboard(r);
 }
 
 }  // namespace bbs

@@ -56,6 +56,11 @@ void call_keyboard(Registers& r) {
   interrupt(r, 0x16);
 }
 
+void give_time_back() {
+  std::uint16_t ax = 0x1680;
+  asm volatile("int $0x2f" : "+a"(ax) : : "memory", "cc");
+}
+
 std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle) {
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x3D00 | mode);
@@ -84,22 +89,22 @@ std::uint16_t close(Handle handle) {
   return outcome(r);
 }
 
-std::uint16_t read(Handle handle, void* data, std::uint16_t count, std::uint16_t* got) {
+std::uint16_t read_or_write(std::uint8_t function, Handle handle, const void* data,
+                            std::uint16_t count, std::uint16_t* moved) {
   Registers r;
-  r.ax = 0x3F00;
+  r.ax = static_cast<std::uint16_t>(function << 8);
   r.bx = handle;
   r.cx = count;
   r.dx = offset_of(data);
-  return outcome(r, got);
+  return outcome(r, moved);
+}
+
+std::uint16_t read(Handle handle, void* data, std::uint16_t count, std::uint16_t* got) {
+  return read_or_write(kRead, handle, data, count, got);
 }
 
 std::uint16_t write(Handle handle, const void* data, std::uint16_t count, std::uint16_t* put) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = offset_of(data);
-  return outcome(r, put);
+  return read_or_write(kWrite, handle, data, count, put);
 }
 
 std::uint16_t remove(const char* name) {

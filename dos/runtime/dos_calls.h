@@ -18,6 +18,10 @@ struct Registers {
 void call_dos(Registers& r);       // INT 21h
 void call_video(Registers& r);     // INT 10h
 void call_keyboard(Registers& r);  // INT 16h
+// INT 2Fh 1680h: the rest of this time slice given back to a multitasker
+// (Windows' DOS boxes, DOSBox); where none answers the call comes straight
+// back, and the caller's loop is the busy wait it was.
+void give_time_back();
 
 using Handle = std::uint16_t;
 constexpr Handle kStandardInput = 0, kStandardOutput = 1, kStandardError = 2;
@@ -35,6 +39,10 @@ std::uint16_t open(const char* name, std::uint8_t mode, Handle* handle);  // 3Dh
 std::uint16_t create(const char* name, Handle* handle);                   // 3Ch, truncates
 std::uint16_t create_new(const char* name, Handle* handle);  // 5Bh, refuses an existing file
 std::uint16_t close(Handle handle);                          // 3Eh
+// 3Fh or 40h by its number, for code that makes both through one call.
+constexpr std::uint8_t kRead = 0x3F, kWrite = 0x40;
+std::uint16_t read_or_write(std::uint8_t function, Handle handle, const void* data,
+                            std::uint16_t count, std::uint16_t* moved);
 std::uint16_t read(Handle handle, void* data, std::uint16_t count, std::uint16_t* got);  // 3Fh
 // A count of 0 cuts the file at the current position.
 std::uint16_t write(Handle handle, const void* data, std::uint16_t count,

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "another_user.h"
 #include "e2e.h"
 
 namespace bbs::testing {
@@ -212,67 +210,6 @@ TEST_F(FirstContact, AHomePathThatNamesNoDirectoryWritesNothingAnywhere) {
       EXPECT_EQ(tree_of(home.path()), before) << homepath;
     }
   }
-}
-
-// Run as another user, who may not read the user file: the file by its
-// absolute path and the system's own reason.
-TEST_F(FirstContact, AnUnreadableUserFileIsNamedWithTheSystemsReason) {
-  if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
-  ReachablePrograms programs;
-  chmod(home.path().c_str(), 0755);
-  chmod((home.path() + "/Data").c_str(), 0755);
-  chmod((home.path() + "/ConfDesc.dat").c_str(), 0644);
-  chmod((home.path() + "/NodeInfo.dat").c_str(), 0644);
-  chmod((home.path() + "/Data/AllUsers.dat").c_str(), 0600);
-  for (const char* program : kPrograms) {
-    ProcessOptions options;
-    ProgramResult result =
-        run_process({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                     programs.of(program), "1"},
-                    {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
-                    ProcessOptions{true, false, ""});
-    EXPECT_EQ(result.status, 3) << result.output;
-    EXPECT_EQ(result.errors, short_name(program) + ": Path/File access error: " + home.path() +
-                                 "/Data/AllUsers.dat: Permission denied (opening; 0004:0003)\n");
-  }
-}
-
-TEST_F(FirstContact, ARelativeHomePathIsNamedAbsolutely) {
-  RunOptions options;
-  options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", "nosuch/"}};
-  options.working_directory = home.path();
-  ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.errors, "tarvendo: Path not found: " + home.path() +
-                               "/nosuch/ConfDesc.dat: No such file or directory (the existence "
-                               "test; 0003:0001)\n");
-}
-
-TEST_F(FirstContact, AnUnsetHomePathIsGivenAsTheCause) {
-  RunOptions options;
-  options.environment = {{"WCNODEID", "1"}};
-  options.working_directory = home.path();
-  fs::remove_all(home.path() + "/Data");
-  ProgramResult result = run_built_program(TARVENDO_PATH, {"1"}, options);
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.errors, "tarvendo: Path not found: " + home.path() +
-                               "/Data/AllUsers.dat: HOMEPATH is empty or not set, so the files "
-                               "are looked for in the current directory (the existence test; "
-                               "0004:0001)\n");
-}
-
-// A node number that reads as 0 finds no caller; a negative one no record.
-TEST_F(FirstContact, ANodeNumberThatIsNoNumberIsGivenAsTheCause) {
-  ProgramResult result = run(RUSKELBY_PATH, {"1"}, home.homepath(), "x");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors,
-            "ruskelby: Can't Find Current Callers Record!!: WCNODEID \"x\" is not a node number "
-            "(noted in Error.log)\n");
-  result = run(RUSKELBY_PATH, {"1"}, home.homepath(), "-3");
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.errors,
-            "ruskelby: Bad record number: WCNODEID \"-3\" is not a node number (NodeInfo.dat, "
-            "reading; 0005:0005)\n");
 }
 
 // The other run is waited for as long as BBS_LOCK_WAIT says, and the stop

@@ -3,10 +3,12 @@
 // directory typed without its final separator, refused names made visible,
 // and words that are no option.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 
+#include "another_user.h"
 #include "e2e.h"
 
 namespace bbs::testing {
@@ -34,7 +36,12 @@ struct StopCase {
   const char* name;
   const char* program;
   const char* argument;
-  const char* spoil;  // "" or: "no-node", "no-users", "no-data", "no-home", "nobody"
+  // "" or: "no-node", "no-users", "no-data", "no-home", "nobody" (no such
+  // caller), "node=N" (WCNODEID is N), "relative-home" (HOMEPATH "nosuch/"
+  // from inside the home), "unset-home" (no HOMEPATH, run inside the home,
+  // no Data), "unreadable" (run as another user, who may not read the user
+  // file)
+  const char* spoil;
   int status;
   const char* error_line;
 };
@@ -42,20 +49,50 @@ void PrintTo(const StopCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class StopsReachStandardError : public Operator, public ::testing::WithParamInterface<StopCase> {};
+class StopsReachStandardError : public Operator, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  // The options of the run in the home spoilt as the case says.
+  RunOptions spoilt(const std::string& spoil) {
+    build(spoil == "nobody" ? "conferences 10\nuser Bob|AM|\nnode 1|Ann|X\n" : kHome);
+    RunOptions options;
+    options.environment = {{"WCNODEID", "1"}, {"HOMEPATH", home.homepath()}};
+    if (spoil == "no-node") options.environment.erase("WCNODEID");
+    if (spoil.rfind("node=", 0) == 0) options.environment["WCNODEID"] = spoil.substr(5);
+    if (spoil == "no-users") home.remove("Data/AllUsers.dat");
+    if (spoil == "no-data" || spoil == "unset-home")
+      std::filesystem::remove_all(home.path() + "/Data");
+    if (spoil == "no-home") options.environment["HOMEPATH"] = home.path() + "/nowhere/";
+    if (spoil == "relative-home") options.environment["HOMEPATH"] = "nosuch/";
+    if (spoil == "unset-home") options.environment.erase("HOMEPATH");
+    if (spoil == "relative-home" || spoil == "unset-home") options.working_directory = home.path();
+    return options;
+  }
+  // As nobody, from a copy he can reach, on a home he may enter and read
+  // all of but the user file.
+  ProgramResult run_as_nobody(const std::string& program, const std::string& argument) {
+    chmod(home.path().c_str(), 0755);
+    chmod((home.path() + "/Data").c_str(), 0755);
+    chmod((home.path() + "/ConfDesc.dat").c_str(), 0644);
+    chmod((home.path() + "/NodeInfo.dat").c_str(), 0644);
+    chmod((home.path() + "/Data/AllUsers.dat").c_str(), 0600);
+    return run_process({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                        programs.of(program), argument},
+                       {"WCNODEID=1", "HOMEPATH=" + home.homepath(), "PATH=/usr/bin:/bin"},
+                       ProcessOptions{true, false, ""});
+  }
+  ReachablePrograms programs;
+};
 
 TEST_P(StopsReachStandardError, OneLineInTheProgramColonMessageForm) {
   const StopCase& c = GetParam();
   std::string spoil = c.spoil;
-  build(spoil == "nobody" ? "conferences 10\nuser Bob|AM|\nnode 1|Ann|X\n" : kHome);
-  std::map<std::string, std::string> environment = {{"WCNODEID", "1"},
-                                                    {"HOMEPATH", home.homepath()}};
-  if (spoil == "no-node") environment.erase("WCNODEID");
-  if (spoil == "no-users") home.remove("Data/AllUsers.dat");
-  if (spoil == "no-data") std::filesystem::remove_all(home.path() + "/Data");
-  if (spoil == "no-home") environment["HOMEPATH"] = home.path() + "/nowhere/";
-  ProgramResult result = run(c.program, {c.argument}, environment);
-  EXPECT_EQ(result.status, c.status);
+  if (spoil == "unreadable")
+    if (std::string why = another_user_missing(); !why.empty()) GTEST_SKIP() << why;
+  RunOptions options = spoilt(spoil);
+  ProgramResult result = spoil == "unreadable"
+                             ? run_as_nobody(c.program, c.argument)
+                             : run_built_program(c.program, {c.argument}, options);
+  EXPECT_EQ(result.status, c.status) << result.output;
   // HOME stands for the home's absolute path.
   std::string line = c.error_line;
   if (std::size_t at = line.find("HOME"); at != std::string::npos) line.replace(at, 4, home.path());
@@ -83,7 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "(the existence test; 0004:0001)\n"},
         StopCase{"no_home_directory", RUSKELBY_PATH, "1", "no-home", 3,
                  "ruskelby: Path not found: HOME/nowhere/NodeInfo.dat: No such file or "
-                 "directory (the existence test; 0005:0001)\n"}),
+                 "directory (the existence test; 0005:0001)\n"},
+        // A relative home is named absolutely; an unset one is given as the
+        // cause of looking in the current directory.
+        StopCase{"relative_home", TARVENDO_PATH, "1", "relative-home", 3,
+                 "tarvendo: Path not found: HOME/nosuch/ConfDesc.dat: No such file or "
+                 "directory (the existence test; 0003:0001)\n"},
+        StopCase{"unset_home", TARVENDO_PATH, "1", "unset-home", 3,
+                 "tarvendo: Path not found: HOME/Data/AllUsers.dat: HOMEPATH is empty or not "
+                 "set, so the files are looked for in the current directory (the existence "
+                 "test; 0004:0001)\n"},
+        // A node number that reads as 0 finds no caller; a negative one no
+        // record.
+        StopCase{"node_number_no_number", RUSKELBY_PATH, "1", "node=x", 1,
+                 "ruskelby: Can't Find Current Callers Record!!: WCNODEID \"x\" is not a node "
+                 "number (noted in Error.log)\n"},
+        StopCase{"node_number_negative", RUSKELBY_PATH, "1", "node=-3", 3,
+                 "ruskelby: Bad record number: WCNODEID \"-3\" is not a node number "
+                 "(NodeInfo.dat, reading; 0005:0005)\n"},
+        // The user file by its absolute path and the system's own reason.
+        StopCase{"unreadable_user_file", TARVENDO_PATH, "1", "unreadable", 3,
+                 "tarvendo: Path/File access error: HOME/Data/AllUsers.dat: Permission denied "
+                 "(opening; 0004:0003)\n"},
+        StopCase{"unreadable_user_file_ruskelby", RUSKELBY_PATH, "1", "unreadable", 3,
+                 "ruskelby: Path/File access error: HOME/Data/AllUsers.dat: Permission denied "
+                 "(opening; 0004:0003)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same home named with and without its final separator.

@@ -2,7 +2,8 @@
 // (nobody) plants files and links in a home of mode 0777 that is not sticky,
 // so that the kernel's protection of links in sticky folders hides nothing;
 // a small tmpfs filled to its last page stands for the full disk; strace
-// interrupts calls and holds a read while the host replaces the user file.
+// interrupts calls, and a held record keeps Ruskelby waiting while the host
+// replaces the user file.
 // The operator keeps these homes shared on purpose (BBS_SHARED_HOME=accept),
 // so that the runs go on into what another user planted. Needs root for the
 // planting and the mounts; without it the tests skip.
@@ -424,14 +425,26 @@ TEST_F(SharedHome, ABatchFileTheRunMayNotWriteStopsItAndStays) {
   EXPECT_FALSE(home.exists("PreScan.new"));
 }
 
-// 11: the host puts a new user file in place (a rename) while Ruskelby's
-// scan is held up: the status it writes goes into the old file.
+// 11: the host puts a new user file in place (a rename) while Ruskelby has
+// the old one open and waits for the caller's record, which another node's
+// run holds: the status it writes goes into the old file.
 TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
   const std::string users = home.read("Data/AllUsers.dat");
-  std::string command =
-      "exec strace -f -o /dev/null -P " + shell_word(at("Data/AllUsers.dat")) +
-      " -e trace=pread64 -e inject=pread64:delay_enter=3000000:when=1 /usr/bin/env" + kNoLeakCheck +
-      fixed_clock_words() + " " + RUSKELBY_PATH + " 1 >" + shell_word(at("out")) + " 2>&1";
+  // Dot, the caller on node 1, is the fourth user: his @STATE@ field's
+  // length byte is at 4 * 880 + 259 in records of 880 bytes.
+  constexpr off_t kCallersState = 4 * 880 + 259;
+  ASSERT_EQ(users.substr(kCallersState, 3), "\x02PM");
+  // Not handed on to the run, which would keep the hold with it.
+  int other_node = open(at("Data/AllUsers.dat").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other_node, 0);
+  struct flock record {};
+  record.l_type = F_WRLCK;
+  record.l_whence = SEEK_SET;
+  record.l_start = kCallersState;
+  record.l_len = 1;
+  ASSERT_EQ(fcntl(other_node, F_OFD_SETLK, &record), 0);
+  std::string command = "exec /usr/bin/env" + kNoLeakCheck + fixed_clock_words() + " " +
+                        RUSKELBY_PATH + " 1 >" + shell_word(at("out")) + " 2>&1";
   pid_t run = fork();
   if (run == 0) {
     setenv("WCNODEID", "1", 1);
@@ -439,23 +452,28 @@ TEST_F(SharedHome, RuskelbyReportsNoChangeTheFileAtTheNameDoesNotHold) {
     execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Once the user file is open, the host's new copy goes in by a rename.
+  // Once Ruskelby itself (not the shell before it) has the user file open,
+  // the host's new copy goes in by a rename; then the record is let go.
   namespace fs = std::filesystem;
+  const fs::path process = "/proc/" + std::to_string(run);
+  const fs::path ruskelby = fs::canonical(RUSKELBY_PATH);
   bool open_now = false;
   for (int i = 0; i < 1000 && !open_now; ++i) {
-    for (const auto& process : fs::directory_iterator("/proc")) {
-      std::error_code error;
-      for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+    std::error_code error;
+    if (fs::read_symlink(process / "exe", error) == ruskelby) {
+      for (const auto& fd : fs::directory_iterator(process / "fd", error))
         if (fs::read_symlink(fd.path(), error) == at("Data/AllUsers.dat")) open_now = true;
-      }
     }
     if (!open_now) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(open_now);
-  home.write("Data/AllUsers.new", users);
-  ASSERT_EQ(rename(at("Data/AllUsers.new").c_str(), at("Data/AllUsers.dat").c_str()), 0);
+  if (open_now) {
+    home.write("Data/AllUsers.new", users);
+    EXPECT_EQ(rename(at("Data/AllUsers.new").c_str(), at("Data/AllUsers.dat").c_str()), 0);
+  }
+  close(other_node);
   int status = 0;
   waitpid(run, &status, 0);
+  ASSERT_TRUE(open_now);
   std::string output = home.read("out");
   EXPECT_EQ(WEXITSTATUS(status), 3) << output;
   EXPECT_TRUE(has(output, "Path/File access error in module RUSKELBY at address 0004:0009"))

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sweep.h"
 #include "traced_run.h"
@@ -66,9 +70,23 @@ std::string program_path(Program program) {
   return program == Program::Tarvendo ? TARVENDO_PATH : RUSKELBY_PATH;
 }
 
+// A count from the environment; 0 when unset or no positive number.
+unsigned count_in(const char* variable) {
+  const char* text = std::getenv(variable);
+  return text && std::atoi(text) > 0 ? static_cast<unsigned>(std::atoi(text)) : 0;
+}
+
+// BBS_SWEEP_JOBS when the operator gives it. Under ctest, the test's share
+// of the processors (BBS_TEST_JOBS, its PROCESSORS), lowered to a smaller
+// CTEST_PARALLEL_LEVEL as every nested job count is (support/nested-jobs),
+// so that the sweep does not crowd out the tests beside it. By hand, every
+// core.
 unsigned workers() {
-  if (const char* jobs = std::getenv("BBS_SWEEP_JOBS"); jobs && std::atoi(jobs) > 0)
-    return static_cast<unsigned>(std::atoi(jobs));
+  if (unsigned jobs = count_in("BBS_SWEEP_JOBS")) return jobs;
+  if (unsigned jobs = count_in("BBS_TEST_JOBS")) {
+    unsigned level = count_in("CTEST_PARALLEL_LEVEL");
+    return level > 0 ? std::min(jobs, level) : jobs;
+  }
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -288,6 +306,46 @@ TEST(FaultSweep, EveryCallKilledInterruptedOrFailedLeavesTheHomeAsAllowed) {
                "scenario of their program does, are swept in that one\n";
   for (const Scenario& scenario : scenarios())
     std::cout << "  " << scenario.name << ": " << prepared[&scenario].calls.size() << " calls\n";
+}
+
+// The sweep's worker count by the environment it is run in; each variable
+// is given back as it was.
+TEST(FaultSweep, TakesAsManyWorkersAsItsJobCountAllows) {
+  struct Case {
+    const char* sweep_jobs;  // nullptr: unset
+    const char* test_jobs;
+    const char* parallel_level;
+    unsigned workers;  // 0: every core
+  };
+  const Case cases[] = {
+      {nullptr, "4", nullptr, 4}, {nullptr, "4", "2", 2},     {nullptr, "4", "6", 4},
+      {"3", "4", "2", 3},         {nullptr, "x", nullptr, 0}, {nullptr, "0", nullptr, 0},
+      {nullptr, nullptr, "2", 0}, {nullptr, "4", "x", 4},
+  };
+  const char* const names[] = {"BBS_SWEEP_JOBS", "BBS_TEST_JOBS", "CTEST_PARALLEL_LEVEL"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  auto put = [](const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    put(names[0], c.sweep_jobs);
+    put(names[1], c.test_jobs);
+    put(names[2], c.parallel_level);
+    unsigned expected =
+        c.workers > 0 ? c.workers : std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(workers(), expected)
+        << (c.sweep_jobs ? c.sweep_jobs : "-") << " " << (c.test_jobs ? c.test_jobs : "-") << " "
+        << (c.parallel_level ? c.parallel_level : "-");
+  }
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 // Blanks and line ends run together into single blanks, so that a sentence

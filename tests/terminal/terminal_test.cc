@@ -1,11 +1,12 @@
 // The built programs in a real 80x25 terminal emulator: what a person sees,
 // row by row and in colour, the key press after a fatal report, and the
 // terminal left in good order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -224,15 +225,22 @@ TEST_F(TerminalRun, UnforeseenFailureWaitsForOneKeyThenEndsWithStatus3) {
   EXPECT_EQ(leftover.peek(), EOF) << "part of the key was left for the shell";
 }
 
-// A long scan (a large user file of empty records) gives time to type while
-// the run is still busy; the activity log, a directory, then fails it.
+// Another run holds the batch file, so the run waits for it: keys typed
+// meanwhile come before the prompt. Once the batch file is let go, the
+// activity log, a directory, fails the run.
 TEST_F(TerminalRun, KeysTypedBeforeThePromptDoNotEndTheWait) {
   home.build(parse_description("conferences 10\nuser Ann Smith|AM|PM\n"));
-  std::filesystem::resize_file(home.path() + "/Data/AllUsers.dat", 880ull * 150001);
   home.make_directory("Activity.001");
+  // Not handed on to the run, which would hold the lock with it.
+  int held = open((home.path() + "/PreScan.new").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   start(tarvendo());
+  bool started = pane.wait_for_text("Tarvendo - Version");
+  if (started) pane.send_keys({"x", "y", "z"});  // typed while the run waits
+  close(held);
+  ASSERT_TRUE(started);
   ASSERT_TRUE(pane.wait_for_text("AM PreScan Required for Ann Smith"));
-  pane.send_keys({"x", "y", "z"});  // typed while the scan runs
   ASSERT_TRUE(pane.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(pane.wait_for_file("status", 600), "") << "a typed-ahead key ended the wait";
   pane.send_keys({"q"});
