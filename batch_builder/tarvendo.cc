@@ -51,7 +51,7 @@ namespace {
 
 // A record's name and status. Both are seen where they lie in the block
 // when it holds them whole, as it holds every record but those across the
-// edge of two blocks; else each is read by the rule, and a status in the next
+// edge of two blocks; else each is read on its own, and a status in the next
 // block, read into the storage the name is seen in, has the name kept apart
 // first.
 class RecordFields {
@@ -62,40 +62,30 @@ class RecordFields {
     std::uint64_t status_at = 0;
     bool whole = whole_field_offset(start, kUserNameField, &name_at) &&
                  whole_field_offset(start, status_, &status_at);
-    if (whole && blocks_.holds_counted_text(name_at) && blocks_.holds_counted_text(status_at)) {
-      name = blocks_.held_counted_text(name_at);
-      status = blocks_.held_counted_text(status_at);
+    if (whole && blocks_.block_has_field(name_at) && blocks_.block_has_field(status_at)) {
+      name = blocks_.field_in_block(name_at);
+      status = blocks_.field_in_block(status_at);
       return;
     }
-    read_by_the_rule(start, whole, status_at);
+    read_each_field(start, whole, status_at);
   }
   std::string_view name;
   std::string_view status;
 
  private:
-  void read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at);
+  void read_each_field(const RecordStart& start, bool whole, std::uint64_t status_at);
 
   BlockReader blocks_;
-  ScanField status_;
-  std::string name_room_;
-  std::string status_room_;
+  FieldPosition status_;
+  std::string name_buffer_;
+  std::string status_buffer_;
 };
 
-void RecordFields::read_by_the_rule(const RecordStart& start, bool whole, std::uint64_t status_at) {
-  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_room_);
-  if (name.data() != name_room_.data() && !(whole && blocks_.holds_counted_text(status_at)))
-    name = name_room_.assign(name);
-  status = read_length_prefixed_field(blocks_, start, status_.position, &status_room_);
-}
-
-// Whether the status is the tag: byte by byte, since a tag of two letters
-// is too short for a call of memcmp to pay, and most statuses differ from it
-// in their first letter.
-bool holds_tag(std::string_view status, std::string_view tag) {
-  if (status.size() != tag.size()) return false;
-  for (std::size_t i = 0; i < tag.size(); ++i)
-    if (status[i] != tag[i]) return false;
-  return true;
+void RecordFields::read_each_field(const RecordStart& start, bool whole, std::uint64_t status_at) {
+  name = read_length_prefixed_field(blocks_, start, kUserNameField, &name_buffer_);
+  if (name.data() != name_buffer_.data() && !(whole && blocks_.block_has_field(status_at)))
+    name = name_buffer_.assign(name);
+  status = read_length_prefixed_field(blocks_, start, status_.position, &status_buffer_);
 }
 
 // Shows each record's progress and each request, hands the name of each
@@ -117,7 +107,7 @@ ScanCount scan_prescan_requests(const RunContext& context, const UserFileGeometr
     std::string_view status = fields.status;
     RecordText name_text(name);
     checking.write(console, name_text);
-    if (!holds_tag(status, tag)) continue;
+    if (status != tag) continue;
     if (!name_may_stand_in_batch_line(name)) {
       // Told apart from a user who did not ask: his status says he did.
       write_line(console, {tag, " PreScan Refused for ", name});

@@ -36,7 +36,7 @@ bool BlockReader::offset_of(Position position, std::uint64_t* offset) {
 }
 
 bool BlockReader::take_block_of(std::uint64_t offset) {
-  if (holds(offset)) return true;
+  if (in_block(offset)) return true;
   std::uint64_t base = offset - offset % first_block_bytes_;
   if (refused_ && refused_base_ == base) return false;
   block_.resize(next_block_bytes_, largest_block_bytes_);
@@ -51,7 +51,7 @@ bool BlockReader::take_block_of(std::uint64_t offset) {
   return true;
 }
 
-void BlockReader::hold(Position first, std::size_t count) {
+void BlockReader::load(Position first, std::size_t count) {
   BytePosition at = byte_position(first);
   if (at.bad || at.beyond || count == 0) return;  // the reads themselves judge it
   block_.resize(count);
@@ -94,7 +94,7 @@ void BlockReader::read_bytes(const Position* positions, std::size_t count, std::
     if (!offset_of(positions[i], &offset)) {
       bytes[i] = 0;
     } else if (take_block_of(offset)) {
-      bytes[i] = held_byte(offset);
+      bytes[i] = block_byte(offset);
     } else {
       file_.read_bytes(positions, count, bytes);
       return;

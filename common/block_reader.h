@@ -36,23 +36,23 @@ class BlockReader final : public ByteSource {
   void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) override;
   // A view of the block when it holds the whole field, valid until the next
   // read, which may read another block into the same storage.
-  std::string_view counted_text(std::uint64_t offset, std::string* room) override {
-    if (holds_counted_text(offset)) return held_counted_text(offset);
-    return ByteSource::counted_text(offset, room);
+  std::string_view field_at(std::uint64_t offset, std::string* buffer) override {
+    if (block_has_field(offset)) return field_in_block(offset);
+    return ByteSource::field_at(offset, buffer);
   }
   // Whether the block holds the length byte at `offset` and its characters:
   // reading them then leaves every view of the block valid.
-  bool holds_counted_text(std::uint64_t offset) const {
-    return holds(offset) && holds(offset + held_byte(offset));
+  bool block_has_field(std::uint64_t offset) const {
+    return in_block(offset) && in_block(offset + block_byte(offset));
   }
-  // The field that holds_counted_text finds in the block, seen there.
-  std::string_view held_counted_text(std::uint64_t offset) const {
-    return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), held_byte(offset)};
+  // The field that block_has_field finds in the block, seen there.
+  std::string_view field_in_block(std::uint64_t offset) const {
+    return {reinterpret_cast<const char*>(block_.bytes + (offset + 1 - base_)), block_byte(offset)};
   }
 
-  // Holds the `count` bytes from `first` on, read in one call: a record
-  // whose place is known before its fields are read.
-  void hold(Position first, std::size_t count);
+  // Reads the `count` bytes from `first` on into the block in one call: a
+  // record whose place is known before its fields are read.
+  void load(Position first, std::size_t count);
 
  private:
   // The 0-based offset of a position, or the stop for a bad one.
@@ -61,9 +61,9 @@ class BlockReader final : public ByteSource {
   // file refuses it for another program's lock, and its fields are then
   // read from the file one by one.
   bool take_block_of(std::uint64_t offset);
-  std::uint8_t held_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
+  std::uint8_t block_byte(std::uint64_t offset) const { return block_.bytes[offset - base_]; }
   // One comparison: an offset below the base wraps round past every size.
-  bool holds(std::uint64_t offset) const { return offset - base_ < block_.size; }
+  bool in_block(std::uint64_t offset) const { return offset - base_ < block_.size; }
 
   // Page-aligned storage: the system copies into it at full speed. Aligned
   // by hand, since not every C runtime the programs run on has an aligned

@@ -29,15 +29,15 @@ class ByteSource {
   // as a whole number, with nothing to round.
   virtual void read_span(std::uint64_t offset, std::size_t count, std::uint8_t* bytes) = 0;
   // The length byte at 0-based `offset` and as many characters after it as
-  // it says, read into `room`, whose storage is used again. A source that
+  // it says, read into `buffer`, whose storage is used again. A source that
   // holds the bytes in memory may give a view of them instead, valid until
   // its next read.
-  virtual std::string_view counted_text(std::uint64_t offset, std::string* room) {
+  virtual std::string_view field_at(std::uint64_t offset, std::string* buffer) {
     std::uint8_t length = 0;
     read_span(offset, 1, &length);
-    room->resize(length);
-    read_span(offset + 1, length, reinterpret_cast<std::uint8_t*>(room->data()));
-    return *room;
+    buffer->resize(length);
+    read_span(offset + 1, length, reinterpret_cast<std::uint8_t*>(buffer->data()));
+    return *buffer;
   }
 };
 

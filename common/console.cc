@@ -5,6 +5,7 @@
 
 #include "cell_renderer.h"
 #include "control_codes.h"
+#include "fast_scan.h"
 #include "screen_placement.h"
 #include "terminal_renderer.h"
 

@@ -101,16 +101,16 @@ std::string read_by_rounding(ByteSource& file, double record, double record_leng
 }  // namespace
 
 std::string_view read_rounded_field(ByteSource& file, const RecordStart& start, double field,
-                                    std::string* room) {
-  *room = read_by_rounding(file, start.record, start.record_length, field);
-  return *room;
+                                    std::string* buffer) {
+  *buffer = read_by_rounding(file, start.record, start.record_length, field);
+  return *buffer;
 }
 
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field) {
-  std::string room;
+  std::string buffer;
   return std::string(
-      read_length_prefixed_field(file, record_start(record, record_length), field, &room));
+      read_length_prefixed_field(file, record_start(record, record_length), field, &buffer));
 }
 
 void hold_length_prefixed_field(ByteFile& file, double record, double record_length, double field,

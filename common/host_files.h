@@ -97,62 +97,62 @@ inline RecordStart record_start(double record, double record_length) {
 // in integers.
 struct ScanRecords {
   explicit ScanRecords(const UserFileGeometry& geometry) : record_length(geometry.record_length) {
-    whole_length = whole_below(record_length, kWholeLengths, &length_bytes);
+    whole = whole_below(record_length, kWholeLengths, &whole_length);
     float count = geometry.user_count;
     // No file holds 2^62 records; the bound keeps the conversion defined.
     if (count >= 1) last = count < 0x1p62f ? static_cast<std::uint64_t>(count) : 1ull << 62;
   }
   RecordStart start_of(std::uint64_t record) const {
     RecordStart start{static_cast<double>(record), record_length};
-    if (whole_length && record < (1ull << 32)) {
+    if (whole && record < (1ull << 32)) {
       start.whole = true;
-      start.offset = record * length_bytes;
+      start.offset = record * whole_length;
     }
     return start;
   }
   std::uint64_t last = 0;  // 0: no record
   double record_length = 0;
-  std::uint64_t length_bytes = 0;
-  bool whole_length = false;
+  bool whole = false;              // the record length is a whole number
+  std::uint64_t whole_length = 0;  // the record length, when whole
 };
 
 // A field's position, judged once: a scan judges its fields before the
 // first record.
-struct ScanField {
-  explicit ScanField(double position) : position(position) {
-    whole = whole_below(position, kWholeLengths, &p);
+struct FieldPosition {
+  explicit FieldPosition(double position) : position(position) {
+    whole = whole_below(position, kWholeLengths, &whole_position);
   }
   double position = 0;
   bool whole = false;
-  std::uint64_t p = 0;  // the whole position, when whole
+  std::uint64_t whole_position = 0;  // the position, when whole
 };
 
 // The 0-based offset of the field's length byte when the integers give it;
 // false when the rule must round or the position is 0 (a bad record number,
 // which the rule stops at).
-inline bool whole_field_offset(const RecordStart& start, const ScanField& field,
+inline bool whole_field_offset(const RecordStart& start, const FieldPosition& field,
                                std::uint64_t* offset) {
-  if (!start.whole || !field.whole || start.offset + field.p == 0) return false;
-  *offset = start.offset + field.p - 1;
+  if (!start.whole || !field.whole || start.offset + field.whole_position == 0) return false;
+  *offset = start.offset + field.whole_position - 1;
   return true;
 }
 inline bool whole_field_offset(const RecordStart& start, double field, std::uint64_t* offset) {
-  return whole_field_offset(start, ScanField(field), offset);
+  return whole_field_offset(start, FieldPosition(field), offset);
 }
 
-// The field, read into `room`, whose storage is used again, or a view of the
+// The field, read into `buffer`, whose storage is used again, or a view of the
 // source's memory, valid until its next read: a scan then allocates and
 // copies nothing per record.
 std::string_view read_rounded_field(ByteSource& file, const RecordStart& start, double field,
-                                    std::string* room);
+                                    std::string* buffer);
 // A template, so that a scan's block reader is called without a virtual
 // call and its view of the block taken inline.
 template <typename Source>
 std::string_view read_length_prefixed_field(Source& file, const RecordStart& start, double field,
-                                            std::string* room) {
+                                            std::string* buffer) {
   if (std::uint64_t offset = 0; whole_field_offset(start, field, &offset))
-    return file.counted_text(offset, room);
-  return read_rounded_field(file, start, field, room);
+    return file.field_at(offset, buffer);
+  return read_rounded_field(file, start, field, buffer);
 }
 std::string read_length_prefixed_field(ByteSource& file, double record, double record_length,
                                        double field);

@@ -1,9 +1,9 @@
 #include "record_line.h"
 
-#include <cstring>
+#include <algorithm>
 #include <span>
 
-#include "control_codes.h"
+#include "fast_scan.h"
 
 namespace bbs {
 
@@ -29,29 +29,9 @@ RecordLine::RecordLine(std::initializer_list<std::string_view> before,
 
 namespace {
 
-// A text of a line put at `to` without a call for the short ones a line is
-// made of (the fixed texts, a name), tested from the middle of their sizes;
-// the place after it.
-inline char* put_text(char* to, std::string_view text) {
-  const char* from = text.data();
-  std::size_t n = text.size();
-  if (n >= 16) {
-    if (n > 32) {
-      std::memcpy(to, from, n);
-    } else {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    }
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
-  }
-  return to + n;
+// A text of a line put at `to`; the place after it.
+char* put_text(char* to, std::string_view text) {
+  return std::copy(text.begin(), text.end(), to);
 }
 
 }  // namespace
@@ -72,7 +52,7 @@ void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
       sink.commit_line(line, size, plain);
       return;
     }
-    return write_held(sink, text, size, plain, true);
+    return write_formed(sink, text, size, plain, true);
   }
   std::size_t text_plain = plain_length(text);
   std::size_t plain = before_plain_;
@@ -80,19 +60,19 @@ void RecordLine::write(LineSink& sink, const RecordText& record_text) const {
     plain += text_plain;
     if (text_plain == text.size()) plain += after_plain_;
   }
-  write_held(sink, text, size, plain, fixed_plain_ && after_.empty());
+  write_formed(sink, text, size, plain, fixed_plain_ && after_.empty());
 }
 
 // The line formed here and handed on whole, where the row takes it so;
 // else item by item.
-void RecordLine::write_held(LineSink& sink, std::string_view text, std::size_t size,
-                            std::size_t plain, bool whole) const {
+void RecordLine::write_formed(LineSink& sink, std::string_view text, std::size_t size,
+                              std::size_t plain, bool whole) const {
   int width = sink.width();
-  char held[256];
-  if (size <= sizeof held &&
+  char line[256];
+  if (size <= sizeof line &&
       (width <= 0 || (whole && static_cast<long>(size) <= width - sink.column()))) {
-    form(held, text);
-    sink.write_text_and_end_line(std::string_view(held, size), plain);
+    form(line, text);
+    sink.write_text_and_end_line(std::string_view(line, size), plain);
     return;
   }
   std::vector<Item> items = items_;

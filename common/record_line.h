@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control_codes.h"
+#include "fast_scan.h"
 #include "text_output.h"
 
 namespace bbs {
@@ -38,8 +38,8 @@ class RecordLine {
  private:
   // The line's bytes at `line`.
   void form(char* line, std::string_view text) const;
-  void write_held(LineSink& sink, std::string_view text, std::size_t size, std::size_t plain,
-                  bool whole) const;
+  void write_formed(LineSink& sink, std::string_view text, std::size_t size, std::size_t plain,
+                    bool whole) const;
 
   // The items, the record's text at `slot_`: the line as write_line takes it.
   std::vector<Item> items_;

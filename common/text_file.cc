@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "control_codes.h"
+#include "fast_scan.h"
 
 namespace bbs {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "control_codes.h"
+#include "fast_scan.h"
 #include "number_text.h"
 
 namespace bbs {

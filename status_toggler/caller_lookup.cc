@@ -32,7 +32,7 @@ CurrentCaller lookup_current_caller(const RunContext& context) {
   // Both fields in one read: from the name's length byte to the last byte
   // that the place could reach.
   BlockReader nodes(file);
-  nodes.hold(field_position(node, kNodeRecordLength, kNodeCallerNameField),
+  nodes.load(field_position(node, kNodeRecordLength, kNodeCallerNameField),
              static_cast<std::size_t>(kNodeCallerPlaceField - kNodeCallerNameField) + 256);
   CurrentCaller caller;
   caller.name = read_length_prefixed_field(nodes, node, kNodeRecordLength, kNodeCallerNameField);
@@ -60,11 +60,11 @@ double find_caller_record(const RunContext& context, const CurrentCaller& caller
   // the end of the file: it is nobody's record.
   if (!caller_name.empty()) {
     BlockReader blocks(users);
-    std::string room;
+    std::string buffer;
     ScanRecords records(geometry);
     for (std::uint64_t record = 1; record <= records.last; ++record) {
       RecordStart start = records.start_of(record);
-      std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &room);
+      std::string_view name = read_length_prefixed_field(blocks, start, kUserNameField, &buffer);
       if (name == caller_name) return start.record;
     }
   }
