@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // run; `command` runs as nobody in the home at the chosen call. Both find
 // the folder outside the home in $OUT and his own folder in $HIS.
 // `wins_before`: the file call before which his swap is known to win, as
-// docs/operating.md tells (between the last check of PreScan.new and its move
+// Tarvendo's manual page tells (between the last check of PreScan.new and its move
 // into place nothing binds another user); "" where none is.
 struct Swap {
   const char* label;

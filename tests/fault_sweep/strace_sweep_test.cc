@@ -348,19 +348,57 @@ TEST(FaultSweep, TakesAsManyWorkersAsItsJobCountAllows) {
     put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
-// The known states stand in docs/testing.md, or in docs/operating.md where
-// they are the operator's (a killed run's PreScan.new), in the words the
-// sweep gives them.
-TEST(FaultSweep, EveryKnownStateIsDocumented) {
-  std::string document;
-  for (char c : read_file(TESTING_DOC_PATH) + "\n" + read_file(OPERATING_DOC_PATH)) {
+// Blanks and line ends run together into single blanks, so that a sentence
+// is found however the document wraps it.
+std::string joined_words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
     bool blank = c == ' ' || c == '\n';
-    if (blank && (document.empty() || document.back() == ' ')) continue;
-    document += blank ? ' ' : c;
+    if (blank && (words.empty() || words.back() == ' ')) continue;
+    words += blank ? ' ' : c;
   }
-  for (const std::string& sentence : documented_sentences())
-    EXPECT_NE(document.find(sentence), std::string::npos)
-        << "not in docs/testing.md nor docs/operating.md: " << sentence;
+  return words;
+}
+
+// A manual page's source as its reader sees the words: a font request gives
+// its words (the quotes that group them go), any other request goes, and so
+// do the font escapes; \- is a minus sign.
+std::string page_words(const std::string& source) {
+  std::string words;
+  std::istringstream lines(source);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".")) {
+      std::size_t end = line.find(' ');
+      std::string request = line.substr(1, end == std::string::npos ? end : end - 1);
+      bool font = request == "B" || request == "I" || request == "BR" || request == "BI" ||
+                  request == "IR" || request == "RB" || request == "IB" || request == "RI";
+      if (!font || end == std::string::npos) continue;
+      line = line.substr(end + 1);
+      std::erase(line, '"');
+    }
+    for (std::size_t at = line.find("\\f"); at != std::string::npos; at = line.find("\\f", at))
+      line.erase(at, 3);
+    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
+      line.erase(at, 1);
+    words += line + "\n";
+  }
+  return words;
+}
+
+// The known states stand in docs/testing.md, or in Tarvendo's manual page
+// where they are the operator's (a killed run's PreScan.new), in the words
+// the sweep gives them; the page has no code spans, so the sentence's
+// backquotes are left out there.
+TEST(FaultSweep, EveryKnownStateIsDocumented) {
+  std::string testing_doc = joined_words(read_file(TESTING_DOC_PATH));
+  std::string page = joined_words(page_words(read_file(TARVENDO_PAGE_PATH)));
+  for (const std::string& sentence : documented_sentences()) {
+    std::string plain = sentence;
+    std::erase(plain, '`');
+    EXPECT_TRUE(testing_doc.find(sentence) != std::string::npos ||
+                page.find(plain) != std::string::npos)
+        << "not in docs/testing.md nor docs/man/tarvendo.1.in: " << sentence;
+  }
 }
 
 }  // namespace

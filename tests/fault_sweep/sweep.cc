@@ -50,7 +50,7 @@ enum FaultSet : unsigned {
 
 // The one table of the states a disturbed run may leave that the
 // invariant alone would call wrong. Each is documented in docs/testing.md
-// or docs/operating.md in the words given.
+// or Tarvendo's manual page in the words given.
 struct KnownState {
   const char* subject;
   const char* what;

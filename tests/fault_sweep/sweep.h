@@ -82,7 +82,7 @@ std::vector<std::string> breaches(const Scenario& scenario, const Undisturbed& u
                                   const Home& after, const Outcome& outcome,
                                   const Disturbance& disturbance);
 
-// The sentence of every known state in docs/testing.md or docs/operating.md,
+// The sentence of every known state in docs/testing.md or Tarvendo's manual page,
 // so that a test can hold the documents to them.
 std::vector<std::string> documented_sentences();
 
