@@ -217,10 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(status >= bbs::kExitNormal && status <= bbs::kExitUnforeseenFailure);
   // A node id that would name a log in another folder stops the run before
-  // anything is written, Error.log included. The stop line on standard error
-  // tells it whole; on the screen a long line may be cut by the row's end.
-  bool log_name_refused =
-      fake.terminal.errors.find("a path into another folder") != std::string::npos;
+  // anything is written, Error.log included, unless the command line stopped
+  // it first. The node id's last three characters tell whether it must; the
+  // stop line on standard error that it did (a user's name elsewhere on
+  // standard error may hold the same words, and on the screen a long line may
+  // be cut by the row's end).
+  std::string padded = "00" + host.node_id;
+  std::string suffix = padded.substr(padded.size() > 3 ? padded.size() - 3 : 0);
+  bool log_name_faulty = !(flags & 0x20) && suffix.find_first_of("/\\") != std::string::npos;
+  bool log_name_refused = log_name_faulty && fake.terminal.errors.find(
+                                                 "a path into another folder") != std::string::npos;
+  if (log_name_faulty && status == bbs::kExitForeseenStop) FUZZ_CHECK(log_name_refused);
   FUZZ_CHECK((status == bbs::kExitForeseenStop && !log_name_refused) ==
              fake.files.exists(kErrorLog));
   if (status == bbs::kExitUnforeseenFailure) {
