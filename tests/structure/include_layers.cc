@@ -1,7 +1,10 @@
+// Reading the layer table and the includes and declarations of the product files.
 #include "include_layers.h"
 
 #include <algorithm>
 #include <functional>
+
+#include "text_lines.h"
 
 namespace bbs::structure {
 
@@ -12,17 +15,6 @@ std::string trimmed(std::string_view text) {
   if (first == std::string_view::npos) return "";
   std::size_t last = text.find_last_not_of(" \t`");
   return std::string(text.substr(first, last - first + 1));
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 // The cells of "| a | b, c |".

@@ -1,6 +1,8 @@
 // Reading the rule table's names and looking each up in the tree.
 #include "map_names.h"
 
+#include "text_lines.h"
+
 namespace bbs::structure {
 
 namespace {
@@ -11,17 +13,6 @@ bool word_char(char c) {
 
 bool word_start(char c) {
   return word_char(c) && !(c >= '0' && c <= '9');
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 std::vector<std::string> quoted_names(std::string_view row) {
