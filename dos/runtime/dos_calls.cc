@@ -36,10 +36,32 @@ std::uint16_t offset_of(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// A call failed by the start-up's critical-error answer (start.S) says only
+// "fail on INT 24h" (53h); DOS's extended error (59h) names the cause, such
+// as SHARE's lock violation, which the programs wait out. 59h may leave DS,
+// ES and BP changed: all three are put back.
+constexpr std::uint16_t kFailedOnCriticalError = 0x53;
+
+std::uint16_t extended_error() {
+  std::uint16_t ax = 0x5900, bx = 0;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "pushw %%bp\n\t"
+      "int $0x21\n\t"
+      "popw %%bp\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+b"(bx)
+      :
+      : "cx", "dx", "si", "di", "memory", "cc");
+  return ax;
+}
+
 // The call's error code, or 0 with AX handed back through `result`.
 std::uint16_t outcome(Registers& r, std::uint16_t* result = nullptr) {
   call_dos(r);
-  if (r.carry) return r.ax;
+  if (r.carry) return r.ax == kFailedOnCriticalError ? extended_error() : r.ax;
   if (result) *result = r.ax;
   return 0;
 }

@@ -39,6 +39,36 @@ std::uint32_t stack_pointer() {
   return sp;
 }
 
+std::uint16_t segment_of_cs() {
+  std::uint16_t s;
+  asm volatile("movw %%cs, %0" : "=r"(s));
+  return s;
+}
+
+// The critical-error vector, from the interrupt table at 0:0.
+std::uint32_t critical_vector() {
+  std::uint16_t vector[2];
+  dos::copy_from_far(0, 0x24 * 4, vector, 4);
+  return (std::uint32_t{vector[1]} << 16) | vector[0];
+}
+
+// What calling the vector as DOS does (flags pushed, a far call) gives back
+// in AX and BX: AH 3Eh, a read of data on drive C: that may be failed,
+// retried or ignored. The far address is static: the push of the flags
+// would move one on the stack.
+std::uint32_t critical_target;
+std::uint32_t critical_answer(std::uint32_t vector) {
+  critical_target = vector;
+  std::uint16_t ax = 0x3E02, bx = 0x1234;
+  asm volatile(
+      "pushfw\n\t"
+      "lcallw *%[target]"
+      : "+a"(ax), "+b"(bx)
+      : [target] "m"(critical_target)
+      : "memory", "cc");
+  return (std::uint32_t{bx} << 16) | ax;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -61,5 +91,11 @@ int main(int, char**) {
   dos_test::check(stack_pointer() < 0x10000 && stack_pointer() > 0x100,
                   "stack pointer's upper half zero");
   dos_test::check(dos_test::tail_is("words of the tail"), "command tail read");
+  // Not called unless it is the program's: DOS's own answer waits for a key.
+  std::uint32_t vector = critical_vector();
+  bool ours = vector >> 16 == segment_of_cs();
+  dos_test::check(ours, "critical-error vector in the program");
+  dos_test::check(ours && critical_answer(vector) == 0x12343E03,
+                  "critical error answered fail, the rest kept");
   return dos_test::summary();
 }
