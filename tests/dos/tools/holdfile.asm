@@ -16,6 +16,7 @@
 ;   words go to the screen and the call fails with 53h, nothing behind it.
 ; DOSBox has no SHARE: this stands in for it and for the other program.
 ; Once the ticks have gone by, every call goes on to DOS.
+%include "resident.inc"
         cpu 386
         org 100h
         jmp install
@@ -203,22 +204,7 @@ named:
 resident_end:
 
 install:
-        mov si, 81h
-        xor ebx, ebx
-skip:   lodsb
-        cmp al, ' '
-        je skip
-digit:  cmp al, '0'
-        jb parsed
-        cmp al, '9'
-        ja parsed
-        sub al, '0'
-        movzx eax, al
-        imul ebx, ebx, 10
-        add ebx, eax
-        lodsb
-        jmp digit
-parsed:
+        read_ticks
         ; the name, in capitals, up to a blank or the tail's CR
 skip_name_blank:
         lodsb
@@ -265,24 +251,9 @@ mode_critical:
 mode_ranges:
         mov byte [ranges], 1
 moded:
-        push es
-        mov ax, 40h
-        mov es, ax
-        mov eax, [es:6Ch]
-        pop es
-        add eax, ebx
-        mov [deadline], eax
+        set_deadline
         mov ax, 3524h
         int 21h
         mov [old24], bx
         mov [old24+2], es
-        mov ax, 3521h
-        int 21h
-        mov [old21], bx
-        mov [old21+2], es
-        mov dx, handler
-        mov ax, 2521h
-        int 21h
-        mov dx, (resident_end - $$ + 100h + 15) >> 4
-        mov ax, 3100h
-        int 21h
+        stay_resident 21h, old21

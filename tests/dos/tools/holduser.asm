@@ -5,6 +5,7 @@
 ; SHARE: this stands in for it and for the host. Once the ticks have gone
 ; by, every call goes on to DOS. Loaded again, the new copy goes first and
 ; the old one, its time gone, passes the calls on.
+%include "resident.inc"
         cpu 386
         org 100h
         jmp install
@@ -78,36 +79,6 @@ chain:
 resident_end:
 
 install:
-        mov si, 81h
-        xor ebx, ebx
-skip:   lodsb
-        cmp al, ' '
-        je skip
-digit:  cmp al, '0'
-        jb parsed
-        cmp al, '9'
-        ja parsed
-        sub al, '0'
-        movzx eax, al
-        imul ebx, ebx, 10
-        add ebx, eax
-        lodsb
-        jmp digit
-parsed:
-        push es
-        mov ax, 40h
-        mov es, ax
-        mov eax, [es:6Ch]
-        pop es
-        add eax, ebx
-        mov [deadline], eax
-        mov ax, 3521h
-        int 21h
-        mov [old21], bx
-        mov [old21+2], es
-        mov dx, handler
-        mov ax, 2521h
-        int 21h
-        mov dx, (resident_end - $$ + 100h + 15) >> 4
-        mov ax, 3100h
-        int 21h
+        read_ticks
+        set_deadline
+        stay_resident 21h, old21

@@ -3,6 +3,7 @@
 ; (0040:00F0), passing each on to DOSBox, which answers it. IDLECNT S writes
 ; the count so far in decimal, then CR LF, to standard output, and starts it
 ; again from 0.
+%include "resident.inc"
         cpu 386
         org 100h
         jmp install
@@ -33,16 +34,7 @@ find:   lodsb
         cmp al, 's'
         je show
         mov dword [es:0F0h], 0
-        mov ax, 352Fh
-        int 21h
-        mov [old2f], bx
-        mov [old2f+2], es
-        mov dx, handler
-        mov ax, 252Fh
-        int 21h
-        mov dx, (resident_end - $$ + 100h + 15) >> 4
-        mov ax, 3100h
-        int 21h
+        stay_resident 2Fh, old2f
 
 show:
         mov eax, [es:0F0h]
